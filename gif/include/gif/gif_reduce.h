@@ -1,0 +1,29 @@
+#pragma once
+// Reduction of a true-colour bitmap to an 8-bit palette bitmap: a palette chosen by the reduction
+// mode, a lookup that fits it, and a dither engine chosen by the dither kind.
+#include <cstdint>
+#include <memory>
+
+#include "gdi/bitmap.h"
+#include "gdi/palette.h"
+#include "gif/gif_dither.h"
+
+using TColorReduction = std::uint8_t;
+inline constexpr TColorReduction ReduceNone = 0;
+inline constexpr TColorReduction ReduceWindows20 = 1;
+inline constexpr TColorReduction ReduceWindowsHalftone = 2;
+inline constexpr TColorReduction ReduceWindowsGray = 3;
+inline constexpr TColorReduction ReduceMonochrome = 4;
+inline constexpr TColorReduction ReduceGrayScale = 5;
+inline constexpr TColorReduction ReduceWebSafe = 6;
+inline constexpr TColorReduction ReduceQuantize = 7;
+inline constexpr TColorReduction ReduceQuantizeWindows = 8;
+inline constexpr TColorReduction ReducePalette = 9;
+
+// A new bitmap owned by the caller: 8 bits with a 256-entry colour table (the palette's colours,
+// then black) for modes 1 to 9, a 24-bit copy for mode 0, and an empty bitmap when the mode, the
+// dither kind or the palette gives nothing to convert with. The source bitmap is never changed: it
+// is read through a 24-bit copy when it has another format. quantizeBits (mode 7) is taken in 1..8;
+// palette (mode 9) stays the caller's.
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& bitmap, TColorReduction mode, TDitherMode dither,
+                                            int quantizeBits, HPALETTE palette);
