@@ -1,0 +1,65 @@
+#include "bgr_converter.h"
+
+#include "media_limits.h"
+
+BgrConverter::~BgrConverter() { sws_freeContext(context_); }
+
+bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
+  const int w = frame->width, h = frame->height;
+  if (w <= 0 || h <= 0 || w > MaxFrameSide || h > MaxFrameSide ||
+      std::int64_t(w) * h > MaxFramePixels) {
+    error = "picture size out of range";
+    return false;
+  }
+  const auto format = static_cast<AVPixelFormat>(frame->format);
+  if (format == AV_PIX_FMT_NONE || !sws_isSupportedInput(format)) {
+    error = "unsupported pixel format";
+    return false;
+  }
+  SwsContext* next = sws_getCachedContext(context_, w, h, format, w, h, AV_PIX_FMT_BGR24,
+                                          SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!next) {
+    // sws_getCachedContext has already freed the old context.
+    context_ = nullptr;
+    error = "could not create the picture converter";
+    return false;
+  }
+  if (next != context_) {
+    context_ = next;
+    contextColorspace_ = contextRange_ = -1;
+  }
+
+  // Take the picture's own colour matrix and range, as FFmpeg's own scaler does, so a frame tagged
+  // BT.709 or full range is not shown with the BT.601 studio-range defaults.
+  const int colorspace = frame->colorspace;
+  const int range = frame->color_range;
+  if (colorspace != contextColorspace_ || range != contextRange_) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(context_, &inverse, &srcRange, &table, &dstRange, &brightness,
+                                 &contrast, &saturation) >= 0) {
+      const int* coefficients = sws_getCoefficients(colorspace);
+      // Without a range of its own the picture keeps the one its format implies.
+      if (range != AVCOL_RANGE_UNSPECIFIED) srcRange = range == AVCOL_RANGE_JPEG ? 1 : 0;
+      sws_setColorspaceDetails(context_, coefficients, srcRange, table, dstRange, brightness,
+                               contrast, saturation);
+    }
+    contextColorspace_ = colorspace;
+    contextRange_ = range;
+  }
+
+  const std::int64_t stride = (std::int64_t(w) * 3 + 31) & ~std::int64_t(31);
+  pixels_.resize(std::size_t(stride * h));
+  width_ = w;
+  height_ = h;
+  stride_ = stride;
+  std::uint8_t* dst[4] = {pixels_.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {int(stride), 0, 0, 0};
+  const int rows = sws_scale(context_, frame->data, frame->linesize, 0, h, dst, dstStride);
+  if (rows != h) {
+    error = rows < 0 ? AVErrorText(rows) : "picture conversion incomplete";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Turns decoded pictures, each at its own size, into 24-bit blue-green-red rows.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "ffmpeg.h"
+
+class BgrConverter {
+public:
+  BgrConverter() = default;
+  ~BgrConverter();
+  BgrConverter(const BgrConverter&) = delete;
+  BgrConverter& operator=(const BgrConverter&) = delete;
+
+  // Converts frame into Pixels(); false with the reason in error.
+  bool Convert(const AVFrame* frame, std::string& error);
+
+  const std::uint8_t* Pixels() const { return pixels_.data(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::int64_t Stride() const { return stride_; }
+
+private:
+  SwsContext* context_ = nullptr;  // owned
+  // The colour details last given to context_, so they are set again only when a picture differs.
+  int contextColorspace_ = -1, contextRange_ = -1;
+  std::vector<std::uint8_t> pixels_;
+  int width_ = 0, height_ = 0;
+  std::int64_t stride_ = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Reads packets of one stream and decodes them into pictures; at the end of the input it drains the
+// decoder so the pictures it still holds come out too.
+#include <string>
+#include "ffmpeg.h"
+
+class FrameDecoder {
+public:
+  enum class Result { Picture, EndOfStream, Failed };
+
+  FrameDecoder() = default;
+  ~FrameDecoder();
+  FrameDecoder(const FrameDecoder&) = delete;
+  FrameDecoder& operator=(const FrameDecoder&) = delete;
+
+  // Opens the decoder of stream `index` of format; false with the reason in error.
+  bool Open(AVFormatContext* format, int index, std::string& error);
+
+  // The next picture of the stream in picture (owned by the decoder, valid until the next call).
+  Result Next(AVFrame*& picture, std::string& error);
+
+  // Forgets everything buffered and any end of input reached, for a read from a new position.
+  void Flush();
+
+private:
+  AVFormatContext* format_ = nullptr;  // owned by the media file
+  int index_ = -1;
+  AVCodecContext* codec_ = nullptr;    // owned
+  AVPacket* packet_ = nullptr;         // owned
+  AVFrame* frame_ = nullptr;           // owned
+  bool packetPending_ = false;  // packet_ holds a packet the decoder could not take yet
+  bool drainSent_ = false;      // the end of input has been signalled to the decoder
+  bool ended_ = false;          // the decoder has given out its last picture
+};

@@ -1,0 +1,150 @@
+#include "media_file.h"
+
+namespace {
+
+constexpr AVRational Microseconds = {1, 1000000};
+
+bool IsVideo(const AVStream* stream) {
+  // Cover art in an audio file is a one-picture "video" stream; it is not a video.
+  return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+         !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+bool Valid(AVRational r) { return r.num > 0 && r.den > 0; }
+
+}  // namespace
+
+std::string AVErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(code, text, sizeof text) < 0 && text[0] == 0) return "Unknown error";
+  return text;
+}
+
+MediaFile::~MediaFile() { avformat_close_input(&format_); }
+
+std::unique_ptr<MediaFile> MediaFile::Open(const char* path, const char* formatName,
+                                           std::string& error) {
+  std::unique_ptr<MediaFile> media(new MediaFile);
+  const AVInputFormat* inputFormat = nullptr;
+  if (formatName && *formatName) {
+    inputFormat = av_find_input_format(formatName);
+    if (!inputFormat) {
+      error = "unknown input format";
+      return nullptr;
+    }
+  }
+  // The name is a file on this machine, never a URL: the "file:" prefix keeps a name such as
+  // "http://..." or "concat:..." from choosing a protocol, and the white list keeps playlists and
+  // other container formats that name further inputs from reaching beyond local files.
+  const std::string url = std::string("file:") + path;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  int rc = avformat_open_input(&media->format_, url.c_str(), inputFormat, &options);
+  av_dict_free(&options);
+  if (rc < 0) {
+    error = AVErrorText(rc);
+    return nullptr;
+  }
+  rc = avformat_find_stream_info(media->format_, nullptr);
+  if (rc < 0) {
+    error = AVErrorText(rc);
+    return nullptr;
+  }
+  for (unsigned i = 0; i < media->format_->nb_streams; ++i) {
+    AVStream* stream = media->format_->streams[i];
+    if (media->videoIndex_ < 0 && IsVideo(stream)) {
+      media->videoIndex_ = int(i);
+    } else {
+      stream->discard = AVDISCARD_ALL;  // only the first video stream is read
+    }
+  }
+  if (media->videoIndex_ >= 0 && !media->decoder_.Open(media->format_, media->videoIndex_, error))
+    return nullptr;
+  return media;
+}
+
+std::int64_t MediaFile::Duration() const {
+  const std::int64_t d = format_->duration;
+  return d == AV_NOPTS_VALUE || d < 0 ? -1 : d;  // AV_TIME_BASE is one microsecond
+}
+
+bool MediaFile::VideoInfo(myutil_video_info& info) const {
+  info = {-1, -1, -1, -1, -1};
+  if (videoIndex_ < 0) return false;
+  const AVStream* v = Video();
+  info.width = v->codecpar->width;
+  info.height = v->codecpar->height;
+  // The base rate that represents every time stamp; files that give none carry only the average.
+  AVRational rate = v->r_frame_rate;
+  if (!Valid(rate)) rate = v->avg_frame_rate;
+  if (Valid(rate)) {
+    info.rate_num = rate.num;
+    info.rate_den = rate.den;
+  }
+  if (v->duration != AV_NOPTS_VALUE && v->duration >= 0)
+    info.stream_duration_us = av_rescale_q(v->duration, v->time_base, Microseconds);
+  return true;
+}
+
+std::int64_t MediaFile::StreamStart() const {
+  const AVStream* v = Video();
+  if (v->start_time != AV_NOPTS_VALUE) return v->start_time;
+  if (format_->start_time != AV_NOPTS_VALUE)
+    return av_rescale_q(format_->start_time, AV_TIME_BASE_Q, v->time_base);
+  return 0;
+}
+
+bool MediaFile::Seek(std::int64_t timeUs, int flags, std::string& error) {
+  if (videoIndex_ < 0) {
+    error = AVErrorText(AVERROR_STREAM_NOT_FOUND);
+    return false;
+  }
+  std::int64_t target = 0;
+  const std::int64_t offset = av_rescale_q(timeUs, Microseconds, Video()->time_base);
+  if (offset == INT64_MIN || __builtin_add_overflow(StreamStart(), offset, &target)) {
+    error = AVErrorText(AVERROR(ERANGE));
+    return false;
+  }
+  const int rc = av_seek_frame(format_, videoIndex_, target, flags);
+  if (rc < 0) {
+    error = AVErrorText(rc);
+    return false;
+  }
+  decoder_.Flush();
+  lastPtsUs_ = -1;
+  return true;
+}
+
+int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {
+  if (videoIndex_ < 0) {
+    error = AVErrorText(AVERROR_STREAM_NOT_FOUND);
+    return MYUTIL_FAILED;
+  }
+  AVFrame* picture = nullptr;
+  switch (decoder_.Next(picture, error)) {
+    case FrameDecoder::Result::EndOfStream: return MYUTIL_END_OF_STREAM;
+    case FrameDecoder::Result::Failed: return MYUTIL_FAILED;
+    case FrameDecoder::Result::Picture: break;
+  }
+  if (!converter_.Convert(picture, error)) return MYUTIL_FAILED;
+
+  const AVStream* v = Video();
+  std::int64_t pts = picture->best_effort_timestamp, relative = 0, ptsUs = INT64_MIN;
+  if (pts != AV_NOPTS_VALUE && !__builtin_sub_overflow(pts, StreamStart(), &relative))
+    ptsUs = av_rescale_q(relative, v->time_base, Microseconds);
+  if (ptsUs == INT64_MIN) {
+    // No usable time stamp: one frame after the last one, by the stream's rate.
+    myutil_video_info info;
+    VideoInfo(info);
+    const std::int64_t step = info.rate_num > 0 ? av_rescale(1000000, info.rate_den, info.rate_num) : 0;
+    ptsUs = lastPtsUs_ < 0 ? 0 : lastPtsUs_ + step;
+  }
+  lastPtsUs_ = ptsUs;
+
+  frame.pixels = converter_.Pixels();
+  frame.width = converter_.Width();
+  frame.height = converter_.Height();
+  frame.stride = converter_.Stride();
+  frame.pts_us = ptsUs;
+  return MYUTIL_FRAME;
+}

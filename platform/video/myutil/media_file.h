@@ -1,0 +1,35 @@
+#pragma once
+// One open video file: its container, the first video stream and the decoding road to BGR pictures.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include "bgr_converter.h"
+#include "ffmpeg.h"
+#include "frame_decoder.h"
+#include "myutil.h"
+
+class MediaFile {
+public:
+  ~MediaFile();
+
+  // Opens a local file; null with the reason in error on failure.
+  static std::unique_ptr<MediaFile> Open(const char* path, const char* formatName,
+                                         std::string& error);
+
+  std::int64_t Duration() const;
+  bool VideoInfo(myutil_video_info& info) const;
+  bool Seek(std::int64_t timeUs, int flags, std::string& error);
+  int DecodeNext(myutil_frame& frame, std::string& error);
+
+private:
+  MediaFile() = default;
+  // Start of the video stream in its own time base; times we hand out count from here.
+  std::int64_t StreamStart() const;
+  AVStream* Video() const { return format_->streams[videoIndex_]; }
+
+  AVFormatContext* format_ = nullptr;  // owned
+  int videoIndex_ = -1;                // -1: the file has no video stream
+  FrameDecoder decoder_;
+  BgrConverter converter_;
+  std::int64_t lastPtsUs_ = -1;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// Limits for what a video file may ask of us, checked where its pictures enter.
+#include <cstdint>
+
+// Widest and tallest picture we convert, and the most pixels in one: 8192 x 8192, 192 MiB as BGR.
+inline constexpr int MaxFrameSide = 16384;
+inline constexpr std::int64_t MaxFramePixels = std::int64_t(8192) * 8192;
+
+// A run of this many consecutive packets or pictures the decoder rejects ends a decode call with a
+// failure instead of reading on through a file that yields nothing.
+inline constexpr int MaxConsecutiveDecodeErrors = 256;
