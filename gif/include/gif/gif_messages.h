@@ -13,6 +13,7 @@ inline constexpr const char* InvalidExtensionIntroducer = "Invalid extension int
 inline constexpr const char* DIBAllocFailed = "Failed to allocate memory for GIF DIB";
 inline constexpr const char* DecoderUnderrun = "Decoder bit buffer under-run";
 inline constexpr const char* CircularDecoderEntry = "Circular decoder table entry";
+inline constexpr const char* InvalidCodeSize = "Invalid LZW minimum code size";
 inline constexpr const char* InvalidTrailer = "Invalid Image trailer";
 inline constexpr const char* ExtensionLabelMismatch = "Internal error: Extension Instance does not match Extension Label";
 inline constexpr const char* UnsupportedAppBlockSize = "Unsupported Application Extension block size";
