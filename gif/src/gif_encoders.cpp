@@ -1,0 +1,386 @@
+// The LZW and dictionary-free image-data encoders and the sub-block writer they share.
+#include "gif/gif_encoders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "gdi/exceptions.h"
+#include "gif/gif_support.h"
+
+// --- string table -------------------------------------------------------------------------------
+
+void THashTable::FreeDeleter::operator()(std::uint16_t* p) const { std::free(p); }
+
+THashTable::THashTable() {
+  // calloc leaves the pages to the system's zero fill, so a small frame does not pay for clearing
+  // two megabytes it never touches.
+  Slots.reset(static_cast<std::uint16_t*>(std::calloc(SlotCount, sizeof(std::uint16_t))));
+  if (!Slots) throw EOutOfMemory();
+  UsedKeys.reserve(4096);
+}
+
+void THashTable::ClearSlots() {
+  for (std::uint32_t key : UsedKeys) Slots[key] = 0;
+  UsedKeys.clear();
+}
+
+void THashTable::AddString(std::uint32_t key, int code) {
+  if (Slots[key] == 0) UsedKeys.push_back(key);
+  Slots[key] = static_cast<std::uint16_t>(code & 0xFFF);
+}
+
+// --- sub-block streams --------------------------------------------------------------------------
+
+std::int64_t TGIFStream::Read(void*, std::int64_t) { throw Exception(gifmsg::InvalidStreamOperation); }
+std::int64_t TGIFStream::Write(const void*, std::int64_t) { throw Exception(gifmsg::InvalidStreamOperation); }
+std::int64_t TGIFStream::Seek(std::int64_t, TSeekOrigin) { throw Exception(gifmsg::InvalidStreamOperation); }
+
+TGIFWriter::~TGIFWriter() {
+  if (!HasPending) return;
+  try {
+    FlushBlock();
+  } catch (...) {
+    // A destructor must not throw; the encoder flushes explicitly wherever the failure matters.
+  }
+}
+
+std::int64_t TGIFWriter::Write(const void* buffer, std::int64_t count) {
+  HasPending = true;
+  const auto* data = static_cast<const std::uint8_t*>(buffer);
+  std::int64_t left = count;
+  while (left > 0) {
+    const std::int64_t room = 256 - BlockFill;
+    const std::int64_t n = std::min(left, room);
+    std::memcpy(BlockBuffer + BlockFill, data, static_cast<std::size_t>(n));
+    BlockFill += static_cast<std::int32_t>(n);
+    data += n;
+    left -= n;
+    if (BlockFill == 256) FlushBlock();
+  }
+  return count;
+}
+
+void TGIFWriter::FlushBlock() {
+  if (BlockFill > 1) {
+    BlockBuffer[0] = static_cast<std::uint8_t>(BlockFill - 1);
+    TargetStream->WriteBuffer(BlockBuffer, BlockFill);
+  }
+  // An empty block is never written: the terminator alone ends the data.
+  BlockFill = 1;
+  HasPending = false;
+}
+
+// --- the encoder base ---------------------------------------------------------------------------
+
+void TGIFEncoder::EncodeImage(TStream& target, int bits, int rowLength, int rowCount, bool interlaced,
+                              const std::uint8_t* pixels, int pixelLimit) {
+  Target = &target;
+  RowLength = rowLength;
+  RowCount = rowCount;
+  InterlacedWalk = interlaced;
+  PixelSource = pixels;
+  PixelLimit = pixelLimit;
+  // Pixels are bytes, so 8 bits always suffice; GIF needs at least 2.
+  MinCodeSize = static_cast<std::uint8_t>(std::clamp(bits, 2, 8));
+
+  StartWidth = MinCodeSize + 1;
+  PutByte(target, MinCodeSize);
+
+  CodeWidth = StartWidth;
+  WidthLimit = static_cast<std::int16_t>(LargestCode(StartWidth));
+  ResetCode = static_cast<std::int16_t>(1 << MinCodeSize);
+  StopCode = static_cast<std::int16_t>(ResetCode + 1);
+  FirstStringCode = static_cast<std::int16_t>(ResetCode + 2);
+
+  BitBuffer = 0;
+  BitCount = 0;
+  RowRemaining = interlaced ? std::int64_t{rowLength}
+                            : std::int64_t{rowLength} * std::int64_t{rowCount};
+  CurrentRow = 0;
+  CurrentPass = 0;
+  PixelCursor = 0;
+
+  TGIFWriter writer(target);
+  BlockWriter = &writer;
+  try {
+    if (pixels != nullptr && rowCount > 0 && rowLength > 0) EncodePixels();
+    EmitCode(StopCode);
+  } catch (...) {
+    // What was coded before the failure still reaches the target; no terminator follows.
+    BlockWriter = nullptr;
+    try {
+      writer.FlushBlock();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  BlockWriter = nullptr;
+  writer.FlushBlock();
+  PutByte(target, 0);
+}
+
+void TGIFEncoder::EmitCode(int code) {
+  if (BitCount > 0)
+    BitBuffer = (static_cast<std::uint32_t>(code) << BitCount) | (BitBuffer & ((1u << BitCount) - 1));
+  else
+    BitBuffer = static_cast<std::uint32_t>(code);
+  BitCount += CodeWidth;
+  while (BitCount >= 8) {
+    BlockWriter->AppendByte(static_cast<std::uint8_t>(BitBuffer));
+    BitBuffer >>= 8;
+    BitCount -= 8;
+  }
+  if (code == StopCode) {
+    while (BitCount > 0) {
+      BlockWriter->AppendByte(static_cast<std::uint8_t>(BitBuffer));
+      BitBuffer >>= 8;
+      BitCount -= 8;
+    }
+    BitCount = 0;
+  }
+}
+
+void TGIFEncoder::RestartTable() {
+  TableReset = true;
+  // Sent at the width in force before the reset, as a decoder expects it.
+  EmitCode(ResetCode);
+}
+
+bool TGIFEncoder::NextPixel() {
+  if (--RowRemaining > 0) return true;
+  if (!InterlacedWalk) return false;
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  static constexpr int kFirst[4] = {0, 4, 2, 1};
+  RowRemaining = RowLength;
+  CurrentRow += kStep[CurrentPass];
+  while (CurrentRow >= RowCount && CurrentPass < 3) {
+    ++CurrentPass;
+    CurrentRow = kFirst[CurrentPass];
+  }
+  if (CurrentRow >= RowCount) return false;
+  PixelCursor = std::int64_t{CurrentRow} * RowLength;
+  return true;
+}
+
+int TGIFEncoder::TakePixel() {
+  const int c = PixelSource[PixelCursor++];
+  if (c >= PixelLimit) RaiseGIFError(gifmsg::ColorNotInTable);
+  return c;
+}
+
+// --- LZW ----------------------------------------------------------------------------------------
+
+void TLZWEncoder::EmitCode(int code) {
+  TGIFEncoder::EmitCode(code);
+  if (NextFreeCode > WidthLimit || TableReset) {
+    if (TableReset) {
+      CodeWidth = StartWidth;
+      WidthLimit = static_cast<std::int16_t>(LargestCode(StartWidth));
+      TableReset = false;
+    } else {
+      ++CodeWidth;
+      // At 12 bits the limit lies beyond every code, so the width stops growing there.
+      WidthLimit = static_cast<std::int16_t>(CodeWidth == 12 ? 4096 : LargestCode(CodeWidth));
+    }
+  }
+}
+
+void TLZWEncoder::RestartTable() {
+  TGIFEncoder::RestartTable();
+  StringTable->ClearSlots();
+  NextFreeCode = FirstStringCode;
+}
+
+void TLZWEncoder::EncodePixels() {
+  THashTable table;
+  StringTable = &table;
+  try {
+    RestartTable();
+    PixelCursor = 0;
+    StringPrefix = static_cast<std::int16_t>(TakePixel());
+    while (NextPixel()) {
+      const int c = TakePixel();
+      const std::uint32_t key = static_cast<std::uint32_t>(StringPrefix) * 256u + static_cast<std::uint32_t>(c);
+      const int found = table.LookupString(key);
+      if (found >= 0) {
+        StringPrefix = static_cast<std::int16_t>(found);
+        continue;
+      }
+      EmitCode(StringPrefix);
+      StringPrefix = static_cast<std::int16_t>(c);
+      if (NextFreeCode < 4095) {
+        table.AddString(key, NextFreeCode);
+        ++NextFreeCode;
+      } else {
+        // Code 4095 is never given to a string: the table starts again instead.
+        RestartTable();
+      }
+    }
+    EmitCode(StringPrefix);
+  } catch (...) {
+    StringTable = nullptr;
+    throw;
+  }
+  StringTable = nullptr;
+}
+
+// --- dictionary-free runs -----------------------------------------------------------------------
+
+std::int64_t IntSqrt(std::int64_t x) {
+  if (x < 2) return x;
+  std::int64_t r = 1;
+  std::int64_t t = x;
+  while (t > 0) {
+    t /= 4;
+    r *= 2;
+  }
+  for (;;) {
+    const std::int64_t a = (x / r + r) / 2;
+    if (a == r || a == r + 1) return r;
+    r = a;
+  }
+}
+
+std::int64_t RunCodesNeeded(std::int64_t count, std::int64_t n) {
+  std::int64_t codes = 0;
+  const std::int64_t full = n * (n + 1) / 2;
+  if (full > 0 && count >= full) {
+    codes += (count / full) * n;
+    count %= full;
+  }
+  if (count > 0) {
+    std::int64_t b = IntSqrt(count);
+    while (b > 0 && b * (b + 1) >= 2 * count) --b;
+    while (b * (b + 1) < 2 * count) ++b;
+    codes += b;
+  }
+  return codes;
+}
+
+void TRLEEncoder::RestartTable() {
+  WidenAt = WidenAtStart;
+  ClearAfter = ClearAfterStart;
+  CodesSinceClear = 0;
+  LongestRun = 0;
+  TGIFEncoder::RestartTable();
+  CodeWidth = StartWidth;
+}
+
+void TRLEEncoder::EmitRunCode(int code) {
+  TableReset = false;
+  EmitCode(code);
+  ++CodesSinceClear;
+  if (CodesSinceClear >= WidenAt) {
+    ++CodeWidth;
+    WidenAt += 1 << (CodeWidth - 1);
+  }
+  if (CodesSinceClear >= ClearAfter) RestartTable();
+}
+
+void TRLEEncoder::OpenBudget() { ClearAfter = CodeBudget; }
+
+void TRLEEncoder::CloseBudget() {
+  ClearAfter = ClearAfterStart;
+  if (CodesSinceClear >= ClearAfterStart) RestartTable();
+}
+
+void TRLEEncoder::SendRunAfterClear(std::int64_t count) {
+  OpenBudget();
+  LongestRunPixel = RunPixel;
+  std::int64_t k = 1;
+  while (count > 0) {
+    if (k == 1) {
+      LongestRun = 1;
+      EmitRunCode(RunPixel);
+      count -= 1;
+    } else if (k <= count) {
+      LongestRun = static_cast<std::int32_t>(k);
+      EmitRunCode(FirstStringCode + static_cast<int>(k) - 2);
+      count -= k;
+    } else {
+      ++LongestRun;
+      EmitRunCode(count == 1 ? RunPixel : FirstStringCode + static_cast<int>(count) - 2);
+      break;
+    }
+    k = CodesSinceClear == 0 ? 1 : k + 1;
+  }
+  CloseBudget();
+}
+
+void TRLEEncoder::SendRunPlainOrRestart(std::int64_t count) {
+  if (RunCodesNeeded(count, CodeBudget) + 1 < count) {
+    RestartTable();
+    SendRunAfterClear(count);
+  } else {
+    for (std::int64_t i = 0; i < count; ++i) EmitRunCode(RunPixel);
+  }
+}
+
+void TRLEEncoder::SendRunFromTable(std::int64_t count) {
+  const std::int64_t m = LongestRun;
+  std::int64_t n = count / m;
+  std::int64_t r = count % m;
+  std::int64_t e = r > 0 ? 1 : 0;
+  if (CodesSinceClear + n + e > CodeBudget) {
+    n = CodeBudget - CodesSinceClear;
+    r = count - m * n;
+    e = RunCodesNeeded(r, CodeBudget) + 1;
+  }
+  if (RunCodesNeeded(count, CodeBudget) + 1 < n + e) {
+    RestartTable();
+    SendRunAfterClear(count);
+    return;
+  }
+  OpenBudget();
+  for (std::int64_t i = 0; i < n; ++i) EmitRunCode(FirstStringCode + static_cast<int>(m) - 2);
+  if (r > 0) {
+    if (TableReset)
+      SendRunAfterClear(r);
+    else
+      EmitRunCode(r == 1 ? RunPixel : FirstStringCode + static_cast<int>(r) - 2);
+  }
+  CloseBudget();
+}
+
+void TRLEEncoder::SendRun(std::int64_t count) {
+  if (count == 1)
+    EmitRunCode(RunPixel);
+  else if (TableReset)
+    SendRunAfterClear(count);
+  else if (LongestRun >= 2 && LongestRunPixel == RunPixel)
+    SendRunFromTable(count);
+  else
+    SendRunPlainOrRestart(count);
+}
+
+void TRLEEncoder::EncodePixels() {
+  WidenAtStart = ResetCode - 1;
+  ClearAfterStart = MinCodeSize <= 3 ? 9 : ResetCode - 2;
+  CodeBudget = LargestCode(12) - FirstStringCode;
+  RestartTable();
+  PixelCursor = 0;
+  RunPixel = -1;
+  std::int64_t run = 0;
+  do {
+    const int c = TakePixel();
+    if (run > 0 && c != RunPixel) {
+      SendRun(run);
+      run = 0;
+    }
+    if (c == RunPixel) {
+      ++run;
+    } else {
+      RunPixel = c;
+      run = 1;
+    }
+  } while (NextPixel());
+  SendRun(run);
+}
+
+std::unique_ptr<TGIFEncoder> MakeEncoder(std::uint8_t codecKind) {
+  if (codecKind == CodecRLE) return std::make_unique<TRLEEncoder>();
+  return std::make_unique<TLZWEncoder>();
+}
