@@ -34,6 +34,10 @@ inline constexpr const char* ColorNotInTable = "Color not in color table";
 inline constexpr const char* ColorTableEmpty = "Color table is empty";
 inline constexpr const char* ImageEmpty = "Image is empty";
 inline constexpr const char* InvalidReductionMethod = "Invalid reduction method";
+// Refusals that keep ownership sound and memory bounded.
+inline constexpr const char* ItemAlreadyInList = "Item is already in a list";
+inline constexpr const char* ItemOfOtherImage = "Item belongs to another image";
+inline constexpr const char* ImageTooLarge = "Image data exceeds the size limit";
 
 inline constexpr const char* GIFImageDescription = "GIF Image";
 
