@@ -92,6 +92,8 @@ public:
   int ColorCount() const { return colorCount_; }
   int AllocatedCount() const { return allocatedCount_; }
   bool SortedByUsage() const { return sortedByUsage_; }
+  // The colour-table merge installs a table that is in usage order already and says so.
+  void SetSortedByUsage(bool value) { sortedByUsage_ = value; }
   // The ColorCount triplets in use (AllocatedCount are stored); null while nothing is allocated.
   const TGIFColor* Entries() const { return entries_.empty() ? nullptr : entries_.data(); }
   TGIFColor* Entries() { return entries_.empty() ? nullptr : entries_.data(); }
