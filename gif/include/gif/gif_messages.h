@@ -23,6 +23,7 @@ inline constexpr const char* InvalidGIFData = "Invalid GIF data";
 inline constexpr const char* HeightTooSmall = "Image height too small for contained frames";
 inline constexpr const char* WidthTooSmall = "Image width too small for contained frames";
 inline constexpr const char* ClipboardFailed = "Failed to store GIF on clipboard";
+inline constexpr const char* UnsupportedClipboardFormat = "Unsupported clipboard format";
 inline constexpr const char* ExceedsScreen = "Image exceeds Logical Screen size";
 inline constexpr const char* NoColorTable = "No global or local color table defined";
 inline constexpr const char* InvalidPixelCoordinates = "Invalid pixel coordinates";

@@ -31,7 +31,8 @@ inline constexpr int MaximumFrameDelay = 1000; // units; the cap of a play on th
 using TPainterMessagePump = std::function<bool()>;
 void SetPainterMessagePump(TPainterMessagePump pump);
 
-class TGIFPainter : public TThread {
+// Also a TPersistent, so that the image's handlers (sender) receive the painter as their sender.
+class TGIFPainter : public TThread, public TPersistent {
 public:
   TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& rect, TCanvas* canvas);
   // As above; the referenced variable is set to this painter now and cleared when it finishes,
@@ -40,6 +41,7 @@ public:
               TGIFPainter** reference);
   // Never throws; a kept failure is handed on by PaintOnCallerThread, not from here.
   ~TGIFPainter() override;
+  std::string ClassName() const override { return "TGIFPainter"; }
 
   // Resumes the thread when DrawThreaded is set; otherwise nothing.
   void StartPainting();
