@@ -40,10 +40,15 @@ bool FrameDecoder::Open(AVFormatContext* format, int index, std::string& error) 
 void FrameDecoder::Flush() {
   if (codec_) avcodec_flush_buffers(codec_);
   if (packetPending_) av_packet_unref(packet_);
-  packetPending_ = drainSent_ = ended_ = false;
+  packetPending_ = drainSent_ = ended_ = held_ = false;
 }
 
 FrameDecoder::Result FrameDecoder::Next(AVFrame*& picture, std::string& error) {
+  if (held_) {
+    held_ = false;
+    picture = frame_;
+    return Result::Picture;
+  }
   if (ended_) return Result::EndOfStream;
   int failures = 0;
   // A damaged packet or picture is passed over, as players do; only a long run of them fails.

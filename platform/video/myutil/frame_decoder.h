@@ -22,6 +22,9 @@ public:
   // Forgets everything buffered and any end of input reached, for a read from a new position.
   void Flush();
 
+  // Gives the picture Next has just returned out once more on the next call.
+  void Hold() { held_ = true; }
+
 private:
   AVFormatContext* format_ = nullptr;  // owned by the media file
   int index_ = -1;
@@ -31,4 +34,5 @@ private:
   bool packetPending_ = false;  // packet_ holds a packet the decoder could not take yet
   bool drainSent_ = false;      // the end of input has been signalled to the decoder
   bool ended_ = false;          // the decoder has given out its last picture
+  bool held_ = false;           // frame_ is to be returned again
 };

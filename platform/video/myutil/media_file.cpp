@@ -1,5 +1,9 @@
 #include "media_file.h"
 
+#include <algorithm>
+
+#include "media_limits.h"
+
 namespace {
 
 constexpr AVRational Microseconds = {1, 1000000};
@@ -99,19 +103,53 @@ bool MediaFile::Seek(std::int64_t timeUs, int flags, std::string& error) {
     error = AVErrorText(AVERROR_STREAM_NOT_FOUND);
     return false;
   }
+  const AVRational base = Video()->time_base;
+  const std::int64_t start = StreamStart();
   std::int64_t target = 0;
-  const std::int64_t offset = av_rescale_q(timeUs, Microseconds, Video()->time_base);
-  if (offset == INT64_MIN || __builtin_add_overflow(StreamStart(), offset, &target)) {
+  const std::int64_t offset = av_rescale_q(timeUs, Microseconds, base);
+  if (offset == INT64_MIN || __builtin_add_overflow(start, offset, &target)) {
     error = AVErrorText(AVERROR(ERANGE));
     return false;
   }
-  const int rc = av_seek_frame(format_, videoIndex_, target, flags);
+  lastPtsUs_ = -1;
+  int rc = av_seek_frame(format_, videoIndex_, target, flags);
   if (rc < 0) {
     error = AVErrorText(rc);
     return false;
   }
   decoder_.Flush();
-  lastPtsUs_ = -1;
+  if (!(flags & MYUTIL_SEEK_BACKWARD) || target <= start) return true;
+
+  // MPEG program and transport streams are searched by the time stamps in the byte stream, and the
+  // search can land past the key frame before the target: the first picture then lies after it.
+  // Step back further until the first picture is at or before the target, or the start is passed.
+  const std::int64_t step = std::max<std::int64_t>(1, av_rescale_q(SeekRetryStepUs, Microseconds, base));
+  std::int64_t back = step, at = target;
+  for (int retry = 0; retry <= MaxSeekRetries; ++retry, back *= 2) {
+    AVFrame* picture = nullptr;
+    std::string ignored;
+    if (decoder_.Next(picture, ignored) != FrameDecoder::Result::Picture) break;
+    const std::int64_t pts = picture->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE || pts <= target) {
+      decoder_.Hold();  // the first picture from here is the one just decoded
+      return true;
+    }
+    // Aim before the start too: the search compares decoding times, which run ahead of the
+    // presentation times, so aiming at the start itself can still miss the first key frame.
+    if (at < start) break;
+    std::int64_t earlier = 0;
+    if (__builtin_sub_overflow(target, back, &earlier)) break;
+    if (av_seek_frame(format_, videoIndex_, earlier, flags) < 0) break;
+    at = earlier;
+    decoder_.Flush();
+  }
+  // Whatever the last try met, reading starts afresh from where it sought.
+  rc = av_seek_frame(format_, videoIndex_, at, flags);
+  decoder_.Flush();
+  if (rc < 0) {
+    error = AVErrorText(rc);
+    return false;
+  }
   return true;
 }
 

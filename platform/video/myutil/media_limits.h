@@ -9,3 +9,8 @@ inline constexpr std::int64_t MaxFramePixels = std::int64_t(8192) * 8192;
 // A run of this many consecutive packets or pictures the decoder rejects ends a decode call with a
 // failure instead of reading on through a file that yields nothing.
 inline constexpr int MaxConsecutiveDecodeErrors = 256;
+
+// A backward seek that lands past the time asked for tries again from this much earlier, doubling
+// the distance on every further try, at most MaxSeekRetries times.
+inline constexpr std::int64_t SeekRetryStepUs = 1000000;
+inline constexpr int MaxSeekRetries = 8;

@@ -6,9 +6,7 @@
 
 namespace {
 
-// The libraries are never unmapped, even when the last handle goes: FFmpeg's codecs pull in system
-// libraries that register process-wide state and do not survive being unloaded mid-run.
-constexpr int OpenMode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+constexpr int OpenMode = RTLD_NOW | RTLD_LOCAL;
 
 std::string LastDlError(const std::string& fallback) {
   const char* text = dlerror();
@@ -29,8 +27,11 @@ bool Bind(void* handle, const char* name, F& function, std::string& error) {
 
 }  // namespace
 
-MediaLibraries::~MediaLibraries() { Unload(); }
+// Once bound, the libraries stay for the rest of the run, as the probe promises: FFmpeg's codecs pull
+// in system libraries that keep process-wide state and are not made to be unloaded mid-run.
+MediaLibraries::~MediaLibraries() = default;
 
+// Takes back a load that failed half-way, so that nothing of a broken folder stays in the process.
 void MediaLibraries::Unload() {
   for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) dlclose(*it);
   handles_.clear();
@@ -44,7 +45,7 @@ void MediaLibraries::Unload() {
 }
 
 bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& error) {
-  Unload();
+  if (loaded_) return true;
   // Each library is opened by its full path in the folder, its FFmpeg dependencies first, so that
   // none of them is quietly taken from the system instead.
   auto load = [&](const char* name) {

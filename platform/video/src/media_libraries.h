@@ -13,7 +13,7 @@ public:
   MediaLibraries& operator=(const MediaLibraries&) = delete;
 
   // Loads every library from folder and binds myutil's functions; false with the reason in error,
-  // in which case nothing stays loaded by this object.
+  // in which case nothing stays loaded by this object. Once loaded, a further call does nothing.
   bool Load(const std::filesystem::path& folder, std::string& error);
   bool Loaded() const { return loaded_; }
 
@@ -28,6 +28,6 @@ public:
 private:
   void Unload();
 
-  std::vector<void*> handles_;  // dlopen handles, owned, in load order
+  std::vector<void*> handles_;  // dlopen handles in load order; released only after a failed load
   bool loaded_ = false;
 };

@@ -1,0 +1,271 @@
+// The probe's own behaviour: loading from the LibAV folder and nowhere else, its state before and
+// after a file, and bad input answered with false and a reason instead of a crash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "gdi/bitmap.h"
+#include "video/av_probe.h"
+#include "video_fixtures.h"
+
+using namespace video_test;
+
+namespace {
+
+const std::string Source = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 ";
+
+std::filesystem::path H264Clip() { return MakeClip("plain", "mp4", Source + "-c:v libx264 -g 12 -pix_fmt yuv420p"); }
+
+std::filesystem::path EmptyFolder(const std::string& name) {
+  const auto dir = ScratchFolder() / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LoadedProbe : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError; }
+  TAVProbe probe;
+};
+
+TEST(AVProbe, NewProbeHasNoFileAndSeeksToAnyFrame) {
+  TAVProbe probe;
+  EXPECT_FALSE(probe.MediaLibrariesLoaded());
+  EXPECT_FALSE(probe.FrameDecoded);
+  EXPECT_EQ(probe.CurrentFramePts, 0);
+  EXPECT_EQ(probe.SeekFlags(), TAVProbe::SeekAny);
+  EXPECT_EQ(probe.QueryFileInfo().Duration, -1);
+  const TVideoStreamInfo v = probe.QueryVideoInfo();
+  EXPECT_EQ(v.Width, -1);
+  EXPECT_EQ(v.FrameRateDen, -1);
+  EXPECT_EQ(v.StreamDuration, -1);
+}
+
+TEST(AVProbe, ChangeSeekFlagsSetsAndClearsOnlyItsTwoBits) {
+  TAVProbe probe;
+  probe.ChangeSeekFlags(4, false);
+  EXPECT_EQ(probe.SeekFlags(), 0);
+  probe.ChangeSeekFlags(1, true);
+  EXPECT_EQ(probe.SeekFlags(), 1);
+  probe.ChangeSeekFlags(4 | 1, true);
+  EXPECT_EQ(probe.SeekFlags(), 5);
+  probe.ChangeSeekFlags(2 | 8, true);  // byte and frame-number seeks would change what a time means
+  EXPECT_EQ(probe.SeekFlags(), 5);
+  probe.ChangeSeekFlags(1, false);
+  EXPECT_EQ(probe.SeekFlags(), 4);
+}
+
+TEST(AVProbe, LoadFailsWithAReasonForAMissingOrBrokenLibAVFolder) {
+  const auto empty = EmptyFolder("libav-empty");
+  const auto broken = EmptyFolder("libav-broken");
+  // Every file present but none of them a library.
+  for (const auto& entry : std::filesystem::directory_iterator(LibAVFolder()))
+    MakeFile("libav-broken/" + entry.path().filename().string(), "not a shared object\n");
+  const auto noFormat = EmptyFolder("libav-without-avformat");
+  for (const auto& entry : std::filesystem::directory_iterator(LibAVFolder()))
+    if (entry.path().filename().string().rfind("libavformat", 0) != 0)
+      std::filesystem::copy_file(entry.path(), noFormat / entry.path().filename());
+  const auto noUtil = EmptyFolder("libav-without-myutil");
+  for (const auto& entry : std::filesystem::directory_iterator(LibAVFolder()))
+    if (entry.path().filename() != "libmyutil.so")
+      std::filesystem::copy_file(entry.path(), noUtil / entry.path().filename());
+
+  const struct {
+    std::filesystem::path folder;
+    const char* named;  // the reason names the library that failed
+  } cases[] = {
+      {empty, "libavutil"},
+      {ScratchFolder() / "no-such-folder", "libavutil"},
+      {broken, "libavutil"},
+      {noFormat, "libavformat"},
+      {noUtil, "libmyutil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TAVProbe probe;
+    EXPECT_FALSE(probe.LoadMediaLibraries(c.folder));
+    EXPECT_FALSE(probe.MediaLibrariesLoaded());
+    EXPECT_NE(probe.LastError.find(c.named), std::string::npos) << probe.LastError;
+    EXPECT_FALSE(probe.OpenMediaFile(H264Clip()));
+    // The next attempt may try the right folder.
+    EXPECT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+    EXPECT_TRUE(probe.MediaLibrariesLoaded());
+  }
+}
+
+TEST_F(LoadedProbe, EveryFFmpegLibraryInTheProcessComesFromLibAV) {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> mapped;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::filesystem::path file = line.substr(slash);
+    const std::string name = file.filename().string();
+    for (const char* lib : {"libavutil", "libswresample", "libswscale", "libavcodec", "libavformat", "libmyutil"})
+      if (name.rfind(lib, 0) == 0) mapped.insert(std::filesystem::weakly_canonical(file).string());
+  }
+  EXPECT_EQ(mapped.size(), 6u);
+  const std::string folder = std::filesystem::weakly_canonical(LibAVFolder()).string() + "/";
+  for (const auto& file : mapped) EXPECT_EQ(file.rfind(folder, 0), 0u) << file;
+}
+
+TEST_F(LoadedProbe, WithoutAFileNothingIsDeliveredAndNothingSeeks) {
+  EXPECT_FALSE(probe.DecodeNextFrame(-1));
+  EXPECT_EQ(probe.LastError, "file not loaded.");
+  EXPECT_EQ(probe.CurrentFramePts, -1);
+  EXPECT_FALSE(probe.FrameDecoded);
+  EXPECT_FALSE(probe.SeekToTime(-1, 0));
+  EXPECT_EQ(probe.LastError, "file not loaded.");
+}
+
+TEST_F(LoadedProbe, DecodesTwentyFourBitFramesOfTheVideosSizeAndKeepsTheLastAtTheEnd) {
+  ASSERT_TRUE(probe.OpenMediaFile(H264Clip())) << probe.LastError;
+  EXPECT_EQ(probe.CurrentFramePts, -1);
+  ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  EXPECT_TRUE(probe.FrameDecoded);
+  EXPECT_EQ(probe.CurrentFramePts, 0);
+  EXPECT_EQ(probe.LastDecodedFrame().PixelFormat(), pf24bit);
+  EXPECT_EQ(probe.LastDecodedFrame().Width(), 160);
+  EXPECT_EQ(probe.LastDecodedFrame().Height(), 120);
+
+  std::int64_t last = -1;
+  while (probe.DecodeNextFrame(-1)) last = probe.CurrentFramePts;
+  EXPECT_EQ(last, 1960000);  // the 50th frame at 25 per second
+  EXPECT_EQ(probe.LastError, "stream eof reached.");
+  EXPECT_EQ(probe.CurrentFramePts, -1);
+  EXPECT_FALSE(probe.FrameDecoded);
+  EXPECT_EQ(probe.LastDecodedFrame().Width(), 160);  // still the last picture
+  // The end stays the end until a seek.
+  EXPECT_FALSE(probe.DecodeNextFrame(-1));
+  EXPECT_EQ(probe.LastError, "stream eof reached.");
+  probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
+  ASSERT_TRUE(probe.SeekToTime(-1, 0)) << probe.LastError;
+  ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  EXPECT_EQ(probe.CurrentFramePts, 0);
+}
+
+TEST_F(LoadedProbe, OpeningAFileClosesTheLastOneAndEmptiesTheFrame) {
+  ASSERT_TRUE(probe.OpenMediaFile(H264Clip())) << probe.LastError;
+  ASSERT_TRUE(probe.DecodeNextFrame(-1));
+  ASSERT_TRUE(probe.DecodeNextFrame(-1));
+  ASSERT_FALSE(probe.LastDecodedFrame().Empty());
+
+  ASSERT_TRUE(probe.OpenMediaFile(H264Clip())) << probe.LastError;
+  EXPECT_TRUE(probe.LastDecodedFrame().Empty());
+  EXPECT_EQ(probe.CurrentFramePts, -1);
+  EXPECT_FALSE(probe.FrameDecoded);
+  ASSERT_TRUE(probe.DecodeNextFrame(-1));
+  EXPECT_EQ(probe.CurrentFramePts, 0);  // the new file starts from its beginning
+
+  // A file that cannot be read still closes the one before.
+  EXPECT_FALSE(probe.OpenMediaFile(MakeFile("plain.txt", "just some text\n")));
+  EXPECT_FALSE(probe.LastError.empty());
+  EXPECT_EQ(probe.QueryFileInfo().Duration, -1);
+  EXPECT_FALSE(probe.DecodeNextFrame(-1));
+  EXPECT_EQ(probe.LastError, "file not loaded.");
+}
+
+TEST_F(LoadedProbe, PicturesKeepTheirOwnSizeWhenTheStreamChangesSize) {
+  const auto small = MakeClip("small", "ts", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=0.5 -c:v mpeg2video");
+  const auto large = MakeClip("large", "ts", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.5 -c:v mpeg2video");
+  const auto joined = MakeFile("joined.ts", ReadBytes(small) + ReadBytes(large));
+  ASSERT_TRUE(probe.OpenMediaFile(joined)) << probe.LastError;
+  EXPECT_EQ(probe.QueryVideoInfo().Width, 160);
+  std::set<std::pair<int, int>> sizes;
+  int frames = 0;
+  while (probe.DecodeNextFrame(-1) && ++frames < 100)
+    sizes.insert({probe.LastDecodedFrame().Width(), probe.LastDecodedFrame().Height()});
+  EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{160, 120}, {320, 240}}));
+}
+
+TEST_F(LoadedProbe, AFileWithoutVideoOpensButHasNoVideoValuesAndNoFrames) {
+  const std::filesystem::path files[] = {
+      MakeClip("tone", "m4a", "-f lavfi -i sine=duration=1.5 -c:a aac"),
+      // Cover art is a picture stream of one frame, not a video.
+      MakeClip("cover", "mp3", "-f lavfi -i sine=duration=1.5 -f lavfi -i testsrc2=size=64x64:duration=0.04 "
+               "-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1 -disposition:v attached_pic"),
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(probe.OpenMediaFile(file)) << probe.LastError;
+    EXPECT_GT(probe.QueryFileInfo().Duration, 1400000);
+    const TVideoStreamInfo v = probe.QueryVideoInfo();
+    EXPECT_EQ(v.Width, -1);
+    EXPECT_EQ(v.Height, -1);
+    EXPECT_EQ(v.FrameRateNum, -1);
+    EXPECT_EQ(v.FrameRateDen, -1);
+    EXPECT_EQ(v.StreamDuration, -1);
+    EXPECT_FALSE(probe.DecodeNextFrame(-1));
+    EXPECT_FALSE(probe.LastError.empty());
+    EXPECT_FALSE(probe.SeekToTime(-1, 1500000));
+    EXPECT_EQ(probe.LastError, "could not seek to position 1.500");
+  }
+}
+
+// Bad input answers false with a reason; whatever opens ends its decoding cleanly.
+TEST_F(LoadedProbe, BadInputGivesFalseAndAReasonNeverACrash) {
+  const std::string whole = ReadBytes(H264Clip());
+  const std::string fastStart = ReadBytes(MakeClip("faststart", "mp4", Source + "-c:v libx264 -g 12 -movflags +faststart"));
+  std::mt19937 random(7);
+  std::string noise(64 * 1024, '\0');
+  for (char& c : noise) c = char(random());
+
+  const struct {
+    std::filesystem::path file;
+    bool opens;
+  } cases[] = {
+      {MakeFile("notes.txt", "This is not a video.\nJust two lines.\n"), false},
+      {MakeFile("empty.mp4", ""), false},
+      {MakeFile("cut-before-index.mp4", whole.substr(0, whole.size() / 2)), false},  // index at the end
+      {MakeFile("cut-in-data.mp4", fastStart.substr(0, fastStart.size() * 6 / 10)), true},
+      {MakeFile("noise.mp4", noise), false},
+      {MakeFile("noise.avi", noise), false},
+      {MakeFile("noise.mkv", noise), false},
+      {MakeFile("header-then-noise.mp4", whole.substr(0, 64) + noise), false},
+      {ScratchFolder() / "does-not-exist.mp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const bool opened = probe.OpenMediaFile(c.file);
+    EXPECT_EQ(opened, c.opens) << probe.LastError;
+    if (!opened) {
+      EXPECT_FALSE(probe.LastError.empty());
+      continue;
+    }
+    int frames = 0;
+    while (probe.DecodeNextFrame(-1)) ASSERT_LT(++frames, 1000);
+    EXPECT_FALSE(probe.FrameDecoded);
+    EXPECT_FALSE(probe.LastError.empty());
+  }
+}
+
+TEST_F(LoadedProbe, AVideoShorterThanAFrameGivesItsOneFrameThenTheEnd) {
+  ASSERT_TRUE(probe.OpenMediaFile(MakeClip("blink", "mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=0.01 -c:v libx264")))
+      << probe.LastError;
+  EXPECT_EQ(probe.QueryFileInfo().Duration, 40000);
+  EXPECT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  EXPECT_FALSE(probe.DecodeNextFrame(-1));
+  EXPECT_EQ(probe.LastError, "stream eof reached.");
+}
+
+TEST_F(LoadedProbe, NamesAreLocalFilesNeverProtocols) {
+  // FFmpeg would read "pipe:0" as standard input and "concat:a|b" as a list of inputs.
+  EXPECT_FALSE(probe.OpenMediaFile("pipe:0"));
+  const auto clip = H264Clip();
+  EXPECT_FALSE(probe.OpenMediaFile("concat:" + clip.string()));
+  EXPECT_FALSE(probe.LastError.empty());
+  // A local file whose name has a colon in it is still that file.
+  const auto colon = ScratchFolder() / "clip:copy.mp4";
+  std::filesystem::copy_file(clip, colon, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(probe.OpenMediaFile(colon)) << probe.LastError;
+}
+
+}  // namespace

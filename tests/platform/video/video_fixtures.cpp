@@ -1,0 +1,109 @@
+#include "video_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace video_test {
+
+std::filesystem::path LibAVFolder() { return std::filesystem::path(TARNIVO_PROGRAM_DIR) / "LibAV"; }
+
+std::filesystem::path ScratchFolder() {
+  const auto dir = std::filesystem::path(TARNIVO_TEST_TMP) / "video";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+  std::string out = "'";
+  for (char c : path.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return out;
+  }
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  status = pclose(pipe);
+  return out;
+}
+
+std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
+                               const std::string& ffmpegArguments) {
+  // The arguments are part of the name, so a changed recipe never meets an old file.
+  std::ostringstream name;
+  name << stem << '-' << std::hex << std::hash<std::string>{}(ffmpegArguments) << '.' << extension;
+  const auto file = ScratchFolder() / name.str();
+  if (std::filesystem::exists(file)) return file;
+  // Test programs run side by side: each writes its own file and moves it into place whole.
+  const auto part = ScratchFolder() / ("part-" + std::to_string(getpid()) + "-" + name.str());
+  int status = 0;
+  const std::string log = RunCommand(
+      "ffmpeg -nostdin -v error -y " + ffmpegArguments + " " + Quoted(part) + " 2>&1", status);
+  EXPECT_EQ(status, 0) << "ffmpeg could not make " << file << ": " << log;
+  if (status == 0) std::filesystem::rename(part, file);
+  return file;
+}
+
+std::filesystem::path MakeFile(const std::string& name, const std::string& bytes) {
+  const auto file = ScratchFolder() / name;
+  std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return file;
+}
+
+std::string ProbeValue(const std::filesystem::path& clip, const std::string& entry,
+                       bool countFrames) {
+  int status = 0;
+  std::string out = RunCommand(std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
+                                   "-select_streams v:0 -show_entries " + entry +
+                                   " -of default=noprint_wrappers=1:nokey=1 " + Quoted(clip),
+                               status);
+  EXPECT_EQ(status, 0) << "ffprobe failed on " << clip;
+  // A stream inside a program (MPEG-TS) is listed twice; the first line is the value.
+  return out.substr(0, out.find('\n'));
+}
+
+std::int64_t SecondsToMicros(const std::string& text) {
+  return std::llround(std::stod(text) * 1e6);
+}
+
+std::vector<std::int64_t> ProbeFrameTimes(const std::filesystem::path& clip) {
+  const std::int64_t start = SecondsToMicros(ProbeValue(clip, "stream=start_time"));
+  int status = 0;
+  const std::string out = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                                     "frame=best_effort_timestamp_time -of csv=p=0 " + Quoted(clip),
+                                     status);
+  EXPECT_EQ(status, 0);
+  std::vector<std::int64_t> times;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    times.push_back(SecondsToMicros(line.substr(0, line.find(','))) - start);
+  }
+  return times;
+}
+
+std::string FfmpegFrameAt(const std::filesystem::path& clip, const std::string& seconds,
+                          bool fromStart) {
+  const std::string input = fromStart ? "-i " + Quoted(clip) + " -ss " + seconds
+                                      : "-ss " + seconds + " -i " + Quoted(clip);
+  int status = 0;
+  std::string out = RunCommand("ffmpeg -nostdin -v error " + input +
+                                   " -frames:v 1 -pix_fmt bgr24 -f rawvideo -",
+                               status);
+  EXPECT_EQ(status, 0) << "ffmpeg could not extract a frame of " << clip;
+  return out;
+}
+
+}  // namespace video_test

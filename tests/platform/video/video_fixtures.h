@@ -1,0 +1,40 @@
+#pragma once
+// Videos made by ffmpeg during the run, and the outside tools that judge what the probe reads.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace video_test {
+
+// The LibAV folder the build fills beside the programs.
+std::filesystem::path LibAVFolder();
+// A folder of this test program's own under the test scratch area.
+std::filesystem::path ScratchFolder();
+
+// Runs a shell command; its standard output, and its exit status in status.
+std::string RunCommand(const std::string& command, int& status);
+// Quotes a path for the shell.
+std::string Quoted(const std::filesystem::path& path);
+
+// A clip ffmpeg makes from its built-in sources: `ffmpeg -v error -y <inputs> <outputArgs> <file>`.
+// Made once per set of arguments and kept in the scratch area; a failing ffmpeg fails the test.
+std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
+                               const std::string& ffmpegArguments);
+// A file of the given bytes in the scratch area.
+std::filesystem::path MakeFile(const std::string& name, const std::string& bytes);
+
+// One ffprobe value of the first video stream ("stream=width") or of the format ("format=duration").
+std::string ProbeValue(const std::filesystem::path& clip, const std::string& entry,
+                       bool countFrames = false);
+// Presentation times in µs from the video stream's start, of every frame ffprobe decodes.
+std::vector<std::int64_t> ProbeFrameTimes(const std::filesystem::path& clip);
+// The picture `ffmpeg -ss <seconds> -i clip -frames:v 1 -pix_fmt bgr24 -f rawvideo` extracts; with
+// fromStart the -ss follows the input, so ffmpeg decodes from the start instead of seeking.
+std::string FfmpegFrameAt(const std::filesystem::path& clip, const std::string& seconds,
+                          bool fromStart = false);
+
+// Seconds as "1.500000" (ffprobe's notation) to µs.
+std::int64_t SecondsToMicros(const std::string& text);
+
+}  // namespace video_test
