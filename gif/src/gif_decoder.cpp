@@ -26,6 +26,9 @@ public:
   }
   // Moves the stream behind the terminator block unless it is there already.
   void SkipToTerminator();
+  // The under-run warning is about pixels left unfilled: once, and not for the read that only
+  // looks for the end code after the frame is full.
+  bool ReportUnderrun = true;
 
 private:
   int ReadCode(int n);
@@ -112,7 +115,10 @@ int DecoderState::ReadCode(int n) {
   // Sub-blocks may be as short as one byte, so a code can need more than one of them.
   while (BitPosition + n > BitLimit) {
     if (TerminatorSeen) {
-      if (BitPosition >= BitLimit) Warning(gifmsg::DecoderUnderrun);
+      if (BitPosition >= BitLimit && ReportUnderrun) {
+        ReportUnderrun = false;
+        Warning(gifmsg::DecoderUnderrun);
+      }
       return -1;
     }
     if (!ReadSubBlock()) return -1;
@@ -253,6 +259,7 @@ void DecodeImageData(TStream& source, std::uint8_t* pixels, int width, int heigh
     throw;
   }
   // For well-formed data this reads the end code; whatever is left after it is surplus.
+  state.ReportUnderrun = false;
   state.NextPixelValue();
   state.SkipToTerminator();
 }
