@@ -53,7 +53,7 @@ public:
   TGIFExtension& operator=(const TGIFExtension&) = delete;
 
   std::string ClassName() const override { return "TGIFExtension"; }
-  TGIFVersion RequiredVersion() const override;  // every extension needs 89a
+  int RequiredVersion() const override;  // every extension needs 89a
   void SaveToStream(TStream& stream) override;  // introducer and label; descendants add the body
   void LoadFromStream(TStream& stream) override;
 
