@@ -159,7 +159,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, bool keepPixe
   const std::int64_t bytes = stride * height;
   if (bytes > MaxPixelBytes) throw EOutOfMemory("Bitmap too large: " + std::to_string(width) + " x " + std::to_string(height));
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(bytes), 0);
-  if (keepPixels && format == format_) {
+  if (keepPixels && format == format_ && bytes > 0 && !pixels_.empty()) {
     const std::int64_t oldStride = Stride();
     const std::int64_t copy = std::min(oldStride, stride);
     for (int y = 0; y < std::min(height, height_); ++y)
