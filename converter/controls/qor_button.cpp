@@ -1,0 +1,232 @@
+#include "qor_button.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <memory>
+
+#include "ui/ui_exceptions.h"
+
+namespace {
+
+constexpr int kFadeStep = 10;
+constexpr int kFadeIntervalMs = 10;
+constexpr int kLevels = 256;
+constexpr int kDifferences = 511;  // −255 .. 255
+
+using Table = std::array<std::array<std::int32_t, kDifferences>, kLevels>;
+
+// The products never change, so every button reads the same table instead of building its own.
+const Table& SharedTable() {
+  static const std::unique_ptr<Table> table = [] {
+    auto t = std::make_unique<Table>();
+    for (int i = 0; i < kLevels; ++i)
+      for (int j = -255; j <= 255; ++j) (*t)[i][j + 255] = (i * j) >> 8;  // arithmetic: floor
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace
+
+TQorButton::TQorButton(QWidget* owner) : QWidget(owner) {
+  resize(105, 105);
+  normalBuffer_ = NewBitmap(1, 1);
+  hoverBuffer_ = NewBitmap(1, 1);
+  fadeTimer_.SetEnabled(false);
+  fadeTimer_.SetInterval(kFadeIntervalMs);
+  fadeTimer_.SetOnTimer([this] { FadeTick(); });
+  SharedTable();
+}
+
+TQorButton::~TQorButton() { fadeTimer_.SetEnabled(false); }
+
+std::int32_t TQorButton::BlendTable(int level, int difference) {
+  level = std::clamp(level, 0, kLevels - 1);
+  difference = std::clamp(difference, -255, 255);
+  return SharedTable()[level][difference + 255];
+}
+
+void TQorButton::BlendFrames(QImage& normal, const QImage& hover, int level) {
+  const auto& row = SharedTable()[std::clamp(level, 0, kLevels - 1)];
+  int width = std::min(hover.width(), normal.width());
+  int height = std::min(hover.height(), normal.height());
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* n = normal.scanLine(y);
+    const std::uint8_t* h = hover.constScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      // Red, green, blue: bytes 2, 1 and 0 of each blue-green-red triple.
+      for (int b = 2; b >= 0; --b) {
+        int i = x * 3 + b;
+        n[i] = static_cast<std::uint8_t>(n[i] + (row[h[i] - n[i] + 255] & 0xFF));
+      }
+    }
+  }
+}
+
+void TQorButton::SetPicture(const TPicture& picture) {
+  picture_.Assign(picture);
+  if (picture_.Width() > 0 && picture_.Height() > 0) {
+    resize(picture_.Width() / 4, picture_.Height());
+    ani_ = true;
+  }
+  update();
+}
+
+void TQorButton::LoadPicture(const TPicture& picture) {
+  picture_.Assign(picture);
+  update();
+}
+
+QImage& TQorButton::PictureCanvas() {
+  if (picture_.Empty())
+    picture_.SetBitmap(NewBitmap(width(), height()));
+  else if (!picture_.HasBitmap())
+    throw EInvalidOperation(SImageCanvasNeedsBitmap);
+  return picture_.Bitmap();
+}
+
+void TQorButton::ApplyHint() { setToolTip(showHint_ ? hint_ : QString()); }
+
+QRect TQorButton::CellRect(int cell) const {
+  int w = CellWidth();
+  return QRect(cell * w, 0, w, CellHeight());
+}
+
+void TQorButton::DrawNow(const QImage& image, int cell) {
+  shown_ = image;
+  shownCell_ = cell;
+  if (!isVisible()) return;
+  drawingNow_ = true;
+  repaint();
+  drawingNow_ = false;
+}
+
+void TQorButton::DrawCell(int cell) {
+  QRect r = CellRect(cell);
+  DrawNow(r.isEmpty() ? QImage() : picture_.Image().copy(r), cell);
+}
+
+void TQorButton::StopFade() {
+  fadeTimer_.SetEnabled(false);
+  fadingIn_ = false;
+  fadingOut_ = false;
+}
+
+void TQorButton::paintEvent(QPaintEvent*) {
+  if (!drawingNow_) {
+    // A repaint from the window system shows the resting cell, whatever was drawn before.
+    int cell = isEnabled() ? 0 : 3;
+    QRect r = CellRect(cell);
+    shown_ = r.isEmpty() ? QImage() : picture_.Image().copy(r);
+    shownCell_ = cell;
+  }
+  if (shown_.isNull()) return;
+  QPainter p(this);
+  p.drawImage(QPoint(0, 0), shown_);
+}
+
+void TQorButton::enterEvent(QEnterEvent* event) {
+  if (isEnabled()) {
+    if (ani_) {
+      // The level stays where it is, so a fade turned around midway goes back from there.
+      fadingIn_ = true;
+      fadingOut_ = false;
+      fadeTimer_.SetEnabled(true);
+    } else {
+      DrawCell(1);
+    }
+  }
+  QWidget::enterEvent(event);
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TQorButton::leaveEvent(QEvent* event) {
+  if (isEnabled()) {
+    if (ani_) {
+      fadingOut_ = true;
+      fadingIn_ = false;
+      fadeTimer_.SetEnabled(true);
+    } else {
+      DrawCell(0);
+    }
+  }
+  QWidget::leaveEvent(event);
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TQorButton::mousePressEvent(QMouseEvent* event) {
+  ui::TMouseButton button;
+  ui::TShiftState shift;
+  if (!MouseArgs(event, button, shift)) return;
+  if (button == ui::TMouseButton::mbLeft) {
+    StopFade();
+    fadeLevel_ = 255;
+    DrawCell(2);
+    clickArmed_ = true;
+  }
+  QPoint at = event->position().toPoint();
+  if (OnMouseDown) OnMouseDown(this, button, shift, at.x(), at.y());
+}
+
+void TQorButton::mouseReleaseEvent(QMouseEvent* event) {
+  ui::TMouseButton button;
+  ui::TShiftState shift;
+  if (!MouseArgs(event, button, shift)) return;
+  QPoint at = event->position().toPoint();
+  bool click = false;
+  if (button == ui::TMouseButton::mbLeft) {
+    // The hover cell comes back even when the pointer left the button since the press.
+    StopFade();
+    DrawCell(1);
+    click = clickArmed_ && rect().contains(at);
+    clickArmed_ = false;
+  }
+  if (click && OnClick) OnClick(this);
+  if (OnMouseUp) OnMouseUp(this, button, shift, at.x(), at.y());
+}
+
+void TQorButton::mouseMoveEvent(QMouseEvent* event) {
+  ui::TShiftState shift;
+  Qt::MouseButtons buttons = event->buttons();
+  shift.Left = buttons & Qt::LeftButton;
+  shift.Right = buttons & Qt::RightButton;
+  shift.Middle = buttons & Qt::MiddleButton;
+  QPoint at = event->position().toPoint();
+  if (OnMouseMove) OnMouseMove(this, shift, at.x(), at.y());
+}
+
+void TQorButton::FadeTick() {
+  int w = width(), h = height();
+  // The fade takes its cells at the button's own size.
+  normalBuffer_ = NewBitmap(w, h);
+  hoverBuffer_ = NewBitmap(w, h);
+  if (normalBuffer_.isNull()) {
+    StopFade();
+    return;
+  }
+  CopyRect(normalBuffer_, QRect(0, 0, w, h), picture_.Image(), QRect(0, 0, w, h));
+  CopyRect(hoverBuffer_, QRect(0, 0, w, h), picture_.Image(), QRect(w, 0, w, h));
+
+  if (fadingIn_) {
+    BlendFrames(normalBuffer_, hoverBuffer_, fadeLevel_);
+    DrawNow(normalBuffer_, kBlendShown);
+    fadeLevel_ += kFadeStep;
+  }
+  if (fadingOut_) {
+    BlendFrames(normalBuffer_, hoverBuffer_, fadeLevel_);
+    DrawNow(normalBuffer_, kBlendShown);
+    fadeLevel_ -= kFadeStep;
+  }
+  if (fadeLevel_ >= 0 && fadeLevel_ <= 255) return;
+  if (fadingIn_) {
+    fadeLevel_ = 255;
+    DrawCell(1);
+  } else if (fadingOut_) {
+    fadeLevel_ = 0;
+    DrawCell(0);
+  }
+  StopFade();
+}

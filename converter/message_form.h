@@ -1,0 +1,71 @@
+#pragma once
+// Tsure_Form, the converter's one message dialog. A caller centres it on its own window, sets
+// MessageMode and MessageText, shows it modally and reads the answer from the three flags:
+//   mode 0: OK and Cancel;  mode 1: OK only;  mode 2: OK, Yes to all, No and Cancel.
+// OK gives AnswerOK; Yes to all gives AnswerOK and AnswerYesToAll; Cancel gives AnswerCancel; No
+// and the close button give none. The answer is taken when the left or middle mouse button comes
+// up on an answer button.
+#include <QString>
+
+#include <cstdint>
+
+#include "controls/qor_button.h"
+#include "controls/qor_image.h"
+#include "ui/form.h"
+#include "ui/image.h"
+#include "ui/label.h"
+
+extern std::int32_t MessageMode;
+extern QString MessageText;
+extern bool AnswerOK;
+extern bool AnswerYesToAll;
+extern bool AnswerCancel;
+
+class Tsure_Form : public TForm {
+public:
+  // answerCells: the picture control holding the 300 × 261 sheet of answer-button cells (the
+  // main window's main_button3); it must outlive the dialog.
+  explicit Tsure_Form(const TImage& answerCells);
+
+  TImage* Image1;
+  TLabel* Label1;
+  TQorImage* OK_button;
+  TQorImage* cancel_button;
+  TQorImage* YESALL_button;
+  TQorImage* NO_button;
+  TQorButton* QorButton2;
+
+  void FormCreate();
+  void FormActivate();
+  void Image1MouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void QorButton2Click(QObject* sender);
+
+  void OK_buttonMouseEnter(QObject* sender);
+  void OK_buttonMouseLeave(QObject* sender);
+  void OK_buttonMouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OK_buttonMouseUp(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void cancel_buttonMouseEnter(QObject* sender);
+  void cancel_buttonMouseLeave(QObject* sender);
+  void cancel_buttonMouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void cancel_buttonMouseUp(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void YESALL_buttonMouseEnter(QObject* sender);
+  void YESALL_buttonMouseLeave(QObject* sender);
+  void YESALL_buttonMouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void YESALL_buttonMouseUp(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void NO_buttonMouseEnter(QObject* sender);
+  void NO_buttonMouseLeave(QObject* sender);
+  void NO_buttonMouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void NO_buttonMouseUp(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+
+  // Top of each answer button's row in the cell sheet.
+  static constexpr int kOkRow = 58, kCancelRow = 87, kYesToAllRow = 174, kNoRow = 203;
+  static constexpr int kCellWidth = 75, kCellHeight = 29;
+  enum Column { Normal = 0, Hover = 75, Pressed = 150 };
+
+private:
+  void CopyCell(TQorImage* button, int rowTop, Column column);
+  bool AnswerButton(ui::TMouseButton button) const { return button != ui::TMouseButton::mbRight; }
+  void Answer(bool ok, bool yesToAll, bool cancel);
+
+  const TImage& answerCells_;
+};

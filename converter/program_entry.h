@@ -1,0 +1,12 @@
+#pragma once
+// The converter's start: the application, its windows in their fixed order, the splash, and the
+// message loop with the main window on screen. Returns the program's exit code.
+int RunConverter(int argc, char** argv);
+
+// Makes the windows in their start-up order (the main window first, so that its creation runs
+// before any other window exists) and sets the form variables. Needs the application object.
+void CreateConverterForms();
+// Centres the splash on the screen, shows it modally and frees it.
+void ShowSplash();
+// Frees every window that is left, in the reverse order of their making.
+void DestroyConverterForms();

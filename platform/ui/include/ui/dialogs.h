@@ -1,0 +1,51 @@
+#pragma once
+// The plain message box and the file dialogs, behind seams that tests answer.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+// A plain message box with one OK button; the caption is the application's title.
+void ShowMessage(const QString& text);
+using MessageBoxHandler = std::function<void(const QString& text, const QString& caption)>;
+// Replaces the message box (an empty function puts the real one back); returns the one before.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// Options of the open dialog, as the forms set them.
+struct TOpenOptions {
+  bool HideReadOnly = false;
+  bool FileMustExist = false;
+  bool EnableSizing = false;
+};
+
+// An open dialog: a filter list of "description|patterns" pairs, the one-based filter chosen at
+// first, and the options; Execute asks for one file.
+class TOpenDialog {
+public:
+  explicit TOpenDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  QString Filter;       // "AVI *.avi|*.avi;*.avm|…"
+  int FilterIndex = 1;
+  TOpenOptions Options;
+  QString FileName;     // the file chosen by the last Execute that was not cancelled
+  QString Title;
+
+  // True with FileName set when a file was chosen, false when the user cancelled.
+  bool Execute();
+  QWidget* Owner() const { return owner_; }
+
+private:
+  QWidget* owner_;
+};
+
+using OpenDialogHandler = std::function<std::optional<QString>(const TOpenDialog& dialog)>;
+OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler);
+
+// The filter text turned into the name filters of Qt's file dialog.
+QStringList QtNameFilters(const QString& filter);
+
+}  // namespace ui

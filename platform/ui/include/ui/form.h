@@ -1,0 +1,95 @@
+#pragma once
+// A form: a top-level window with the habits of the converter's windows. It can be borderless with
+// a window region, stay on top, fade through a per-window alpha value, be dragged by its
+// background, see keys before its controls do, and be shown modally with its answer read back.
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "ui/virtual_keys.h"
+
+class QEventLoop;
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+class TForm : public QWidget {
+public:
+  explicit TForm(QWidget* owner = nullptr);
+  ~TForm() override;
+
+  int Left() const { return x(); }
+  int Top() const { return y(); }
+  int Width() const { return width(); }
+  int Height() const { return height(); }
+  void SetLeft(int left) { move(left, y()); }
+  void SetTop(int top) { move(x(), top); }
+  // The client area; the borderless forms are exactly this size.
+  void SetClientSize(int width, int height);
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+  QString Caption() const { return windowTitle(); }
+
+  // No border and no caption bar.
+  void SetBorderless();
+  void SetStayOnTop(bool onTop);
+
+  // The window's visible shape; an empty region means the whole rectangle.
+  void SetWindowRgn(const QRegion& region);
+  QRegion WindowRgn() const { return region_; }
+
+  // Per-window alpha blending: 0 is fully transparent, 255 opaque.
+  void SetAlphaBlend(bool on);
+  void SetAlphaBlendValue(int alpha);
+  int AlphaBlendValue() const { return alpha_; }
+
+  // Key preview: OnKeyDown and OnKeyUp see every key of the form before the focused control does;
+  // a handler that sets the key to 0 keeps it from the control.
+  void SetKeyPreview(bool on) { keyPreview_ = on; }
+  bool KeyPreview() const { return keyPreview_; }
+  std::function<void(ui::TKey& key, ui::TShiftState shift)> OnKeyDown;
+  std::function<void(ui::TKey& key, ui::TShiftState shift)> OnKeyUp;
+
+  std::function<void()> OnShow;
+  // Asked before the form closes; clearing the flag keeps it open.
+  std::function<void(bool& canClose)> OnCloseQuery;
+  std::function<void()> OnClose;
+
+  // Shows the form and runs a message loop until the form closes or sets a modal result; the
+  // form is then hidden. A visible form cannot be shown modally (EInvalidOperation).
+  int ShowModal();
+  bool Modal() const { return modalLoop_ != nullptr; }
+  void SetModalResult(int result);
+  int ModalResult() const { return modalResult_; }
+
+  void Show();
+  void Hide() { hide(); }
+  bool Visible() const { return isVisible(); }
+  // Closes the form after asking OnCloseQuery: a modal form ends its showing with mrCancel, the
+  // main form ends the program, any other form is hidden.
+  void Close();
+
+  // Moves the form with the pointer until the mouse button is released, as a press on a caption
+  // bar would: the mouse capture is released and the window system's move loop runs, or ours
+  // where the platform has none.
+  void DragMove();
+  bool ManualDragActive() const { return manualDrag_; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  friend class TApplication;
+  void EndManualDrag();
+
+  QRegion region_;
+  bool alphaBlend_ = false;
+  int alpha_ = 255;
+  bool keyPreview_ = false;
+  int modalResult_ = mrNone;
+  QEventLoop* modalLoop_ = nullptr;
+  bool manualDrag_ = false;
+  QPoint dragOffset_;
+};

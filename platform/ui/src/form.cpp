@@ -1,0 +1,132 @@
+#include "ui/form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/ui_exceptions.h"
+
+TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+TForm::~TForm() {
+  if (modalLoop_) modalLoop_->quit();
+  if (manualDrag_) EndManualDrag();
+  if (auto* app = Application(); app && app->MainForm() == this) app->SetMainForm(nullptr);
+}
+
+void TForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
+
+void TForm::SetBorderless() { setWindowFlag(Qt::FramelessWindowHint, true); }
+
+void TForm::SetStayOnTop(bool onTop) { setWindowFlag(Qt::WindowStaysOnTopHint, onTop); }
+
+void TForm::SetWindowRgn(const QRegion& region) {
+  region_ = region;
+  if (region.isEmpty())
+    clearMask();
+  else
+    setMask(region);
+  update();
+}
+
+void TForm::SetAlphaBlend(bool on) {
+  alphaBlend_ = on;
+  setWindowOpacity(alphaBlend_ ? alpha_ / 255.0 : 1.0);
+}
+
+void TForm::SetAlphaBlendValue(int alpha) {
+  alpha_ = std::clamp(alpha, 0, 255);
+  if (alphaBlend_) setWindowOpacity(alpha_ / 255.0);
+}
+
+void TForm::Show() {
+  show();
+  raise();
+  activateWindow();
+}
+
+int TForm::ShowModal() {
+  if (isVisible()) throw EInvalidOperation(SCannotShowModal);
+  modalResult_ = mrNone;
+  QEventLoop loop;
+  QEventLoop* outer = modalLoop_;
+  modalLoop_ = &loop;
+  setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (modalResult_ == mrNone && isVisible()) loop.exec();
+  modalLoop_ = outer;
+  hide();
+  setWindowModality(Qt::NonModal);
+  // A loop ended by the program's end, not by the form, counts as cancelled.
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (result != mrNone && modalLoop_) modalLoop_->quit();
+}
+
+void TForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(canClose);
+  if (!canClose) return;
+  if (OnClose) OnClose();
+  if (modalLoop_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  hide();
+  if (auto* app = Application(); app && app->MainForm() == this) app->Terminate();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous() && OnShow) OnShow();
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  // The window system asked (a close shortcut, the taskbar): answer as a form closes.
+  event->ignore();
+  Close();
+}
+
+void TForm::DragMove() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  if (QWindow* window = windowHandle(); window && window->startSystemMove()) return;
+  // No move loop of the window system (offscreen, some X11 setups): follow the pointer ourselves
+  // until the button comes up.
+  QPoint pointer = Application() ? Application()->LastMousePos() : QCursor::pos();
+  dragOffset_ = pointer - pos();
+  manualDrag_ = true;
+  qApp->installEventFilter(this);
+}
+
+void TForm::EndManualDrag() {
+  manualDrag_ = false;
+  qApp->removeEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (manualDrag_ && qobject_cast<QWidget*>(watched)) {
+    if (event->type() == QEvent::MouseMove) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if (me->buttons() == Qt::NoButton) {
+        EndManualDrag();
+      } else {
+        move(me->globalPosition().toPoint() - dragOffset_);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      EndManualDrag();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
