@@ -8,3 +8,5 @@ tarnivo_add_test(test_gif_decoder LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_decoder.cpp LIBS tarnivo_gif stream_testutil)
 tarnivo_add_test(test_gif_codec_interop LABELS interop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_codec_interop.cpp LIBS tarnivo_gif stream_testutil)
+tarnivo_add_test(test_gif_extensions LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_extensions.cpp LIBS tarnivo_gif)
