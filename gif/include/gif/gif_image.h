@@ -153,6 +153,8 @@ public:
                              const TRect& rect);
   void StopActivePainter();
   void StopAllPainters();
+  // Every painter still in PainterList lets go of this image; the destructor's last word to them.
+  void DetachPainters();
   TGIFPainter* ActivePainter() const { return activePainter_; }
   void SetActivePainter(TGIFPainter* painter) { activePainter_ = painter; }
   // Every painter that is painting this image (not owned).

@@ -1,0 +1,330 @@
+#include "gif/gif_image.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "gdi/exceptions.h"
+#include "gif/gif_support.h"
+
+TGIFImage::TGIFImage()
+    : QuantizeBits(DefaultQuantizeBits),
+      frameList_(std::make_unique<TGIFImageList>(this)),
+      fileHeader_(std::make_unique<TGIFHeader>(this)) {
+  ClearImage();
+}
+
+TGIFImage::~TGIFImage() {
+  try {
+    StopAllPainters();
+  } catch (...) {
+  }
+  try {
+    DetachPainters();
+    ClearImage();
+  } catch (...) {
+  }
+  // The header's table drops this image's palette as it goes, so the image must still stand.
+  frameList_.reset();
+  fileHeader_.reset();
+  screenBitmap_.reset();
+  if (cachedPalette_) DeleteObject(cachedPalette_);
+  cachedPalette_ = 0;
+}
+
+void TGIFImage::ClearImage() {
+  StopAllPainters();
+  DropScreenBitmap();
+  frameList_->FreeAllItems();
+  fileHeader_->GlobalColorTable().ClearTable();
+  fileHeader_->LogicalWidth = 0;
+  fileHeader_->LogicalHeight = 0;
+  fileHeader_->PackScreenFlags();
+  SetImagePalette(0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frames
+
+int TGIFImage::AppendFrame(TPersistent* source) {
+  TGIFSubImage* frame = nullptr;
+  std::unique_ptr<TGIFSubImage> made;
+  if (auto* graphic = dynamic_cast<TGraphic*>(source)) {
+    made = std::make_unique<TGIFSubImage>(this);
+    made->AssignFrom(graphic);
+    frame = made.get();
+  } else if (auto* given = dynamic_cast<TGIFSubImage*>(source)) {
+    frame = given;
+  } else {
+    RaiseGIFError(gifmsg::UnsupportedClass);
+  }
+  const int index = frameList_->AppendItem(frame);
+  made.release();  // the list owns it now
+  DropScreenBitmap();
+  NotifyChanged(this);
+  return index;
+}
+
+int TGIFImage::FileVersion() const {
+  const int count = frameList_->ItemCount();
+  if (count == 0) return VersionUnknown;
+  // The header's own needs count too, so that no file says 87a while using 89a fields.
+  int version = fileHeader_->RequiredVersion();
+  for (int i = 0; i < count && version < Version89a; ++i)
+    version = std::max(version, frameList_->FrameAt(i)->RequiredVersion());
+  return version;
+}
+
+int TGIFImage::MaxColorResolution() const {
+  int result = fileHeader_->GlobalColorResolution();
+  for (int i = 0; i < frameList_->ItemCount(); ++i)
+    result = std::max(result, frameList_->FrameAt(i)->LocalTableBits() - 1);
+  return result;
+}
+
+int TGIFImage::MaxTableBits() const {
+  int result = fileHeader_->GlobalTableBits();
+  for (int i = 0; i < frameList_->ItemCount(); ++i)
+    result = std::max(result, frameList_->FrameAt(i)->LocalTableBits());
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Stream and file
+
+void TGIFImage::SaveToStream(TStream& stream) {
+  ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressSaving);
+  try {
+    fileHeader_->SaveToStream(stream);
+    frameList_->SaveToStream(stream);
+    TGIFTrailer trailer(this);
+    trailer.SaveToStream(stream);
+  } catch (...) {
+    ProgressReport(this, TProgressStage::psEnding, 0, true, TRect{}, gifmsg::ProgressSaving);
+    throw;
+  }
+  ProgressReport(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::ProgressSaving);
+}
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+  ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressLoading);
+  try {
+    ClearImage();
+    const std::int64_t start = stream.Position();
+    try {
+      fileHeader_->LoadFromStream(stream);
+      frameList_->LoadFromStream(stream, this);
+      TGIFTrailer trailer(this);
+      trailer.LoadFromStream(stream);
+    } catch (...) {
+      stream.SetPosition(start);
+      throw;
+    }
+  } catch (...) {
+    ProgressReport(this, TProgressStage::psEnding, 0, true, TRect{}, gifmsg::ProgressLoading);
+    throw;
+  }
+  ProgressReport(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::ProgressLoading);
+}
+
+namespace {
+
+// The permissions a newly created file would get: 0666 less the process's umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+void TGIFImage::WriteToFile(const std::filesystem::path& fileName) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
+  std::string pattern = (folder / ("." + fileName.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName.string() + "\". " + std::strerror(errno));
+  struct stat existing {};
+  const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+  ::fchmod(fd, mode);
+  ::close(fd);
+  const fs::path temporary(pattern);
+  try {
+    {
+      TFileStream stream(temporary, TFileMode::fmCreate);
+      SaveToStream(stream);
+    }
+    std::error_code ec;
+    fs::rename(temporary, fileName, ec);
+    if (ec) throw EFCreateError("Cannot create file \"" + fileName.string() + "\". " + ec.message());
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Assignment
+
+void TGIFImage::AssignFrom(const TPersistent* source) {
+  if (source == this) return;
+  if (!source) {
+    ClearImage();
+    return;
+  }
+  if (const auto* other = dynamic_cast<const TGIFImage*>(source)) {
+    ClearImage();
+    OnProgress = other->OnProgress;
+    WarningHandler = other->WarningHandler;
+    try {
+      ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressCopying);
+      try {
+        fileHeader_->AssignFrom(&other->FileHeader());
+        PainterPriority = other->PainterPriority;
+        BackdropColor = other->BackdropColor;
+        DrawFlags = other->DrawFlags;
+        ReductionMode = other->ReductionMode;
+        DitherKind = other->DitherKind;
+        PaintBeginHandler = other->PaintBeginHandler;
+        FramePaintHandler = other->FramePaintHandler;
+        FramePaintedHandler = other->FramePaintedHandler;
+        LoopRestartHandler = other->LoopRestartHandler;
+        PaintFinishHandler = other->PaintFinishHandler;
+        const int count = other->FrameList().ItemCount();
+        for (int i = 0; i < count; ++i) {
+          auto frame = std::make_unique<TGIFSubImage>(this);
+          frame->AssignFrom(other->FrameList().FrameAt(i));
+          AppendFrame(frame.get());
+          frame.release();
+          ProgressReport(this, TProgressStage::psRunning,
+                         static_cast<int>(RoundHalfEven((i + 1) * 100.0 / count)), false, TRect{},
+                         gifmsg::ProgressCopying);
+        }
+      } catch (...) {
+        ProgressReport(this, TProgressStage::psEnding, 0, false, TRect{}, gifmsg::ProgressCopying);
+        throw;
+      }
+      ProgressReport(this, TProgressStage::psEnding, 100, false, TRect{}, gifmsg::ProgressCopying);
+    } catch (...) {
+      OnProgress = nullptr;
+      WarningHandler = nullptr;
+      throw;
+    }
+    OnProgress = nullptr;
+    WarningHandler = nullptr;
+    return;
+  }
+
+  ClearImage();
+  auto frame = std::make_unique<TGIFSubImage>(this);
+  try {
+    frame->AssignFrom(source);
+  } catch (const EConvertError&) {
+    frame.reset();
+    ClearImage();
+    // The source may know how to put itself into a GIF image.
+    TGraphic::Assign(source);
+    return;
+  } catch (...) {
+    frame.reset();
+    ClearImage();
+    throw;
+  }
+  AppendFrame(frame.get());
+  frame.release();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The graphic
+
+void TGIFImage::SetScreenWidth(int value) {
+  if (value < 0 || value > MaxFrameDimension) RaiseGIFError(gifmsg::InvalidImageDimensions);
+  for (int i = 0; i < frameList_->ItemCount(); ++i) {
+    const TGIFSubImage* frame = frameList_->FrameAt(i);
+    if (frame->FrameLeft() + frame->FrameWidth() > value) RaiseGIFError(gifmsg::WidthTooSmall);
+  }
+  if (value == fileHeader_->LogicalWidth) return;
+  fileHeader_->LogicalWidth = static_cast<std::uint16_t>(value);
+  DropScreenBitmap();
+  NotifyChanged(this);
+}
+
+void TGIFImage::SetScreenHeight(int value) {
+  if (value < 0 || value > MaxFrameDimension) RaiseGIFError(gifmsg::InvalidImageDimensions);
+  for (int i = 0; i < frameList_->ItemCount(); ++i) {
+    const TGIFSubImage* frame = frameList_->FrameAt(i);
+    if (frame->FrameTop() + frame->FrameHeight() > value) RaiseGIFError(gifmsg::HeightTooSmall);
+  }
+  if (value == fileHeader_->LogicalHeight) return;
+  fileHeader_->LogicalHeight = static_cast<std::uint16_t>(value);
+  DropScreenBitmap();
+  NotifyChanged(this);
+}
+
+HPALETTE TGIFImage::ImagePalette() {
+  if (paletteBusy_) RaiseGIFError(gifmsg::NoColorTable);
+  paletteBusy_ = true;
+  struct Release {
+    bool& flag;
+    ~Release() { flag = false; }
+  } release{paletteBusy_};
+
+  if (screenBitmap_) {
+    if (const HPALETTE p = screenBitmap_->Palette()) return p;
+  }
+  if (cachedPalette_) return cachedPalette_;
+  if (DitherApplies()) {
+    cachedPalette_ = WebSafePalette();
+    return cachedPalette_;
+  }
+  if (GlobalColorTable().ColorCount() > 0) {
+    cachedPalette_ = GlobalColorTable().CreatePaletteHandle();
+    return cachedPalette_;
+  }
+  if (frameList_->ItemCount() > 0) return frameList_->FrameAt(0)->GetFramePalette();
+  return 0;
+}
+
+void TGIFImage::SetImagePalette(HPALETTE palette) {
+  if (palette == cachedPalette_) return;
+  if (cachedPalette_) DeleteObject(cachedPalette_);
+  cachedPalette_ = palette;
+  if (screenBitmap_ && screenBitmap_->Palette() != palette) {
+    DropScreenBitmap();
+    SetPaletteModified(true);
+    NotifyChanged(this);
+  }
+}
+
+bool TGIFImage::DitherApplies() const {
+  return (DrawFlags & DrawDithered) != 0 && ((DrawFlags & DrawDitherOnPaletteDisplay) == 0 || PaletteDisplay);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Reports
+
+void TGIFImage::HandleWarning(TPersistent* sender, std::uint8_t severity, const std::string& message) {
+  if (WarningHandler) WarningHandler(sender, severity, message);
+}
+
+void TGIFImage::ProgressReport(TPersistent* sender, TProgressStage stage, int percentDone, bool redrawNow,
+                               const TRect& rect, const std::string& message) {
+  Progress(sender, stage, percentDone, redrawNow, rect, message);
+}
+
+void TGIFImage::NotifyChanged(TPersistent* sender) {
+  SetModified(true);
+  if (OnChange) OnChange(sender);
+}
+
+void TGIFImage::ChargePixelBytes(std::int64_t delta) {
+  pixelBytesInUse_ = std::max<std::int64_t>(0, pixelBytesInUse_ + delta);
+}
