@@ -247,6 +247,24 @@ TEST_F(LoadedProbe, BadInputGivesFalseAndAReasonNeverACrash) {
   }
 }
 
+TEST_F(LoadedProbe, SeeksFarOutsideTheVideoDoNoHarm) {
+  ASSERT_TRUE(probe.OpenMediaFile(H264Clip())) << probe.LastError;
+  probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
+  for (std::int64_t t : {INT64_MIN, std::int64_t(-5000000), std::int64_t(3600000000), INT64_MAX}) {
+    SCOPED_TRACE(t);
+    if (!probe.SeekToTime(-1, t)) {
+      EXPECT_EQ(probe.LastError.rfind("could not seek to position ", 0), 0u);
+    }
+    int frames = 0;
+    while (probe.DecodeNextFrame(-1)) ASSERT_LT(++frames, 100);
+    EXPECT_EQ(probe.LastError, "stream eof reached.");
+  }
+  // The probe still seeks and decodes normally afterwards.
+  ASSERT_TRUE(probe.SeekToTime(-1, 1000000)) << probe.LastError;
+  ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  EXPECT_LE(probe.CurrentFramePts, 1000000);
+}
+
 TEST_F(LoadedProbe, AVideoShorterThanAFrameGivesItsOneFrameThenTheEnd) {
   ASSERT_TRUE(probe.OpenMediaFile(MakeClip("blink", "mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=0.01 -c:v libx264")))
       << probe.LastError;
