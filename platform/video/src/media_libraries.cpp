@@ -48,8 +48,13 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
   if (loaded_) return true;
   // Each library is opened by its full path in the folder, its FFmpeg dependencies first, so that
   // none of them is quietly taken from the system instead.
+  // Always a path with a folder in it: a bare file name would send dlopen through the system's
+  // library search instead.
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
+  if (ec) base = folder.empty() ? std::filesystem::path(".") : folder;
   auto load = [&](const char* name) {
-    const std::filesystem::path file = folder / name;
+    const std::filesystem::path file = base / name;
     dlerror();
     void* handle = dlopen(file.c_str(), OpenMode);
     if (!handle) {
@@ -83,7 +88,7 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
     return false;
   }
   if (version() != MYUTIL_API_VERSION) {
-    error = (folder / MyUtilFileName).string() + ": wrong version";
+    error = (base / MyUtilFileName).string() + ": wrong version";
     Unload();
     return false;
   }

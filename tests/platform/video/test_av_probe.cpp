@@ -84,6 +84,7 @@ TEST(AVProbe, LoadFailsWithAReasonForAMissingOrBrokenLibAVFolder) {
   } cases[] = {
       {empty, "libavutil"},
       {ScratchFolder() / "no-such-folder", "libavutil"},
+      {"", "libavutil"},  // the current folder, never the system's library search
       {broken, "libavutil"},
       {noFormat, "libavformat"},
       {noUtil, "libmyutil"},
