@@ -10,3 +10,5 @@ tarnivo_add_test(test_gif_codec_interop LABELS interop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_codec_interop.cpp LIBS tarnivo_gif stream_testutil)
 tarnivo_add_test(test_gif_extensions LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_extensions.cpp LIBS tarnivo_gif)
+tarnivo_add_test(test_gif_extensions_interop LABELS interop
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_extensions_interop.cpp LIBS tarnivo_gif stream_testutil)
