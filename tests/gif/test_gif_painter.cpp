@@ -377,6 +377,7 @@ struct DisposalCase {
   TColor backdrop;
   // The colour of pixel (1, 1) and (6, 6) after each frame.
   std::vector<std::pair<COLORREF, COLORREF>> after;
+  int screen = 8;  // the logical screen is screen x screen; the canvas is always 8 x 8
 };
 
 class PainterDisposal : public ::testing::TestWithParam<DisposalCase> {};
@@ -386,7 +387,7 @@ TEST_P(PainterDisposal, LeavesWhatTheDisposalMethodsSay) {
   for (bool threaded : {false, true}) {
     TManualClock clock;
     TScopedClock scoped(clock);
-    std::unique_ptr<TGIFImage> image(BuildImage(c.frames, 8, 8));
+    std::unique_ptr<TGIFImage> image(BuildImage(c.frames, c.screen, c.screen));
     image->BackdropColor = c.backdrop;
     auto canvas = GrayCanvas(8, 8);
     std::vector<std::pair<COLORREF, COLORREF>> seen;
@@ -432,7 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisposalCase{"Transparent",
                      {{.width = 8, .height = 8, .fill = 1, .delay = 5, .disposal = 2, .transparent = 1},
                       {.left = 4, .top = 4, .fill = 2, .delay = 5}},
-                     DrawTransparent, clNone, {{Gray, Gray}, {Gray, Lime}}}),
+                     DrawTransparent, clNone, {{Gray, Gray}, {Gray, Lime}}},
+        // A tiled play restores every tile it drew.
+        DisposalCase{"Tiled",
+                     {{.fill = 1, .delay = 5, .disposal = 2}, {.width = 2, .height = 2, .fill = 2, .delay = 5}},
+                     DrawTiled, clBlue, {{Red, Red}, {Lime, Blue}}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
