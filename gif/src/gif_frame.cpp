@@ -76,6 +76,7 @@ void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
   if (!fits(left) || !fits(top) || !fits(width) || !fits(height) || !fits(std::int64_t(left) + width) ||
       !fits(std::int64_t(top) + height))
     RaiseGIFError(gifmsg::InvalidImageDimensions);
+  if (std::int64_t(width) * height > MaxFramePixels) RaiseGIFError(gifmsg::ImageTooLarge);
 
   const bool sizeChanged = width != FrameWidth() || height != FrameHeight();
   descriptor_.FrameLeft = static_cast<std::uint16_t>(left);
