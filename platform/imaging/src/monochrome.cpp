@@ -1,7 +1,42 @@
 #include "imaging/monochrome.h"
 
-#include "gdi/exceptions.h"
+#include <memory>
 
-// Waiting for the codec's GIF image (frame import and monochrome reduction).
-void ReduceToBlackWhite(TBitmap&, int) { throw EInvalidGraphicOperation("Monochrome reduction is not available yet"); }
-void ConvertToBlackWhiteBmp(TBitmap&, int) { throw EInvalidGraphicOperation("Monochrome reduction is not available yet"); }
+#include "gif/gif_dither.h"
+#include "gif/gif_image.h"
+#include "gif/gif_reduce.h"
+
+namespace {
+
+// The image takes the bitmap as its one frame, reduced to black and white, and the bitmap takes
+// the image's rendering back. The bitmap keeps its pixel format, so a 24-bit frame stays the frame
+// currency of the caller; black and white survive every format.
+void RoundTrip(TGIFImage& image, TBitmap& bitmap, int ditherKind) {
+  const TPixelFormat format = bitmap.PixelFormat();
+  image.ReductionMode = ReduceMonochrome;
+  image.DitherKind = static_cast<std::uint8_t>(ditherKind);
+  image.AssignFrom(&bitmap);
+  image.AssignInto(&bitmap);
+  if (bitmap.PixelFormat() != format) bitmap.SetPixelFormat(format);
+}
+
+}  // namespace
+
+void ReduceToBlackWhite(TBitmap& bitmap, int ditherKind) {
+  auto image = std::make_unique<TGIFImage>();
+  RoundTrip(*image, bitmap, ditherKind);
+}
+
+void ConvertToBlackWhiteBmp(TBitmap& bitmap, int ditherKind) {
+  std::unique_ptr<TGIFImage> image;
+  DefaultQuantizeBits = 1;
+  try {
+    image = std::make_unique<TGIFImage>();
+  } catch (...) {
+    DefaultQuantizeBits = 8;
+    throw;
+  }
+  DefaultQuantizeBits = 8;
+  RoundTrip(*image, bitmap, ditherKind);
+  bitmap.SetPixelFormat(pf1bit);
+}

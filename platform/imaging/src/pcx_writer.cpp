@@ -1,7 +1,9 @@
 // PCX version 5 pictures, and DCX, the multipage container of PCX pages. Depths: 1 bit (one
-// plane), 4 bits (four planes of one bit, the 16 colours in the header), 8 bits (one plane, the
+// plane, always black and white: readers take a one-bit PCX as monochrome whatever its header
+// palette says, so the picture goes through the monochrome reducer), 4 bits (four planes of one bit, the 16 colours in the header), 8 bits (one plane, the
 // 256-colour table after the pixels) and 24 bits (three planes: red, green, blue).
 #include "imaging/color_reduction.h"
+#include "imaging/monochrome.h"
 #include "imaging/still_writers.h"
 #include "writer_support.h"
 
@@ -29,7 +31,23 @@ void EncodePcx(const TBitmap& picture, const TIOParamsVals& params, writer::Byte
   std::size_t bytesPerLine = (static_cast<std::size_t>(w) * planeBits + 7) / 8;
   bytesPerLine += bytesPerLine & 1;  // lines are an even number of bytes
   TIndexedPicture indexed;
-  if (bits <= 8) indexed = ReduceColors(picture, bits);
+  if (bits == 1) {
+    TBitmap mono;
+    mono.Assign(&picture);
+    ReduceToBlackWhite(mono, 0);
+    mono.SetPixelFormat(pf24bit);
+    indexed.Width = w;
+    indexed.Height = h;
+    indexed.Colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    indexed.Indices.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* s = mono.ScanLine(y);
+      for (int x = 0; x < w; ++x)
+        indexed.Indices[static_cast<std::size_t>(y) * w + x] = s[3 * x] + s[3 * x + 1] + s[3 * x + 2] >= 3 * 128 ? 1 : 0;
+    }
+  } else if (bits <= 8) {
+    indexed = ReduceColors(picture, bits);
+  }
 
   b.U8(10);  // manufacturer
   b.U8(5);   // version 3.0 and later

@@ -28,7 +28,7 @@ void WriteOS2Bmp(const TBitmap& picture, const TIOParamsVals& params, TStream& s
 void WriteTga(const TBitmap& picture, const TIOParamsVals& params, TStream& stream);
 // TIFF of 1, 4, 8 (palette) or 24 bits with TiffCompression; JPEG compression holds 24 bits only.
 void WriteTiff(const TBitmap& picture, const TIOParamsVals& params, TStream& stream);
-// PCX of 1, 4, 8 or 24 bits, run-length coded.
+// PCX of 1 (black and white), 4, 8 or 24 bits, run-length coded.
 void WritePcx(const TBitmap& picture, const TIOParamsVals& params, TStream& stream);
 // Multipage PCX with the picture as its one page.
 void WriteDcx(const TBitmap& picture, const TIOParamsVals& params, TStream& stream);
