@@ -78,6 +78,28 @@ bool MayDropBlankFrame(TGIFImageList& frames, int b) {
   return disposal != DisposeToBackground && disposal != DisposeToPrevious;
 }
 
+// Frames disposed to the background show the header's background colour, so after the usage sort
+// the background index must still name that colour; when the sort dropped it as unused and some
+// frame is disposed to the background, it comes back as a last entry.
+void SortGlobalTableKeepingBackground(TGIFImage& image) {
+  TGIFGlobalColorMap& table = image.GlobalColorTable();
+  std::uint8_t& background = image.FileHeader().BackgroundIndex;
+  const bool named = background < table.ColorCount();
+  const TColor color = named ? table.ColorAt(background) : clBlack;
+  table.SortByUsage();
+  if (!named) return;
+  const int found = table.FindColor(color);
+  if (found >= 0) {
+    background = static_cast<std::uint8_t>(found);
+    return;
+  }
+  bool disposesToBackground = false;
+  for (int i = 0; i < image.FrameList().ItemCount(); ++i)
+    disposesToBackground = disposesToBackground || DisposalOf(*image.FrameList().FrameAt(i)) == DisposeToBackground;
+  if (disposesToBackground && table.ColorCount() < TGIFColorMap::MaxColors)
+    background = static_cast<std::uint8_t>(table.AppendColor(color));
+}
+
 }  // namespace
 
 void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, std::uint8_t /*ditherKind*/,
@@ -103,7 +125,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
     };
 
     if (options & CleanupSortColors) {
-      if (GlobalColorTable().ColorCount() > 0) GlobalColorTable().SortByUsage();
+      if (GlobalColorTable().ColorCount() > 0) SortGlobalTableKeepingBackground(*this);
       for (int i = 0; i < frames.ItemCount(); ++i) {
         ++counter;
         TGIFSubImage* frame = frames.FrameAt(i);

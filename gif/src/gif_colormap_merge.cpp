@@ -152,7 +152,10 @@ void TColorMapOptimizer::GatherHistograms() {
       if (frame->LocalColorTable().ColorCount() == 0 && !frame->IsEmpty())
         UsesTransparency = histogram->CountFrame(frame) || UsesTransparency;
     }
-    if (!histogram->CountedFrames.empty()) Histograms.push_back(std::move(histogram));
+    if (!histogram->CountedFrames.empty()) {
+      globalHistogram_ = histogram.get();
+      Histograms.push_back(std::move(histogram));
+    }
   }
   for (int i = 0; i < frames.ItemCount(); ++i) {
     TGIFSubImage* frame = frames.FrameAt(i);
@@ -215,18 +218,60 @@ void TColorMapOptimizer::ChooseColors() {
   }
 }
 
+std::uint8_t TColorMapOptimizer::MergedBackgroundIndex() {
+  const std::uint8_t old = TargetImage->FileHeader().BackgroundIndex;
+  if (!hadBackground_) {
+    const int written = 1 << BitsForColors(KeptCount);
+    return written < 256 ? static_cast<std::uint8_t>(written) : old;
+  }
+  if (globalHistogram_ && globalHistogram_->Tallies[old].Uses >= 0 && globalHistogram_->Tallies[old].TargetIndex < 256)
+    return static_cast<std::uint8_t>(globalHistogram_->Tallies[old].TargetIndex);
+  // A background colour that no pixel uses: the same colour when it is kept anyway, else, when a
+  // frame shows the background and there is room, a last entry of its own, else the nearest colour.
+  const int kept = UsesTransparency ? KeptCount - 1 : KeptCount;
+  for (int k = 0; k < kept; ++k)
+    if (KeptColors[k] == backgroundColor_) return static_cast<std::uint8_t>(k);
+  bool disposesToBackground = false;
+  TGIFImageList& frames = TargetImage->FrameList();
+  for (int i = 0; i < frames.ItemCount(); ++i) {
+    const TGIFGraphicControlExtension* control = frames.FrameAt(i)->ControlExtension();
+    disposesToBackground = disposesToBackground || (control && control->DisposalMethod() == 2);
+  }
+  if (disposesToBackground && KeptCount < TGIFColorMap::MaxColors) {
+    KeptColors[KeptCount] = backgroundColor_;
+    return static_cast<std::uint8_t>(KeptCount++);
+  }
+  int best = 766, bestIndex = 0;
+  for (int k = 0; k < kept; ++k) {
+    const int distance = ColorDistance(KeptColors[k], backgroundColor_);
+    if (distance < best) {
+      best = distance;
+      bestIndex = k;
+    }
+  }
+  return static_cast<std::uint8_t>(bestIndex);
+}
+
 void TColorMapOptimizer::InstallColors() {
   TGIFImageList& frames = TargetImage->FrameList();
   for (int i = 0; i < frames.ItemCount(); ++i) frames.FrameAt(i)->LocalColorTable().ClearTable();
   TGIFGlobalColorMap& global = TargetImage->GlobalColorTable();
+  // Frames disposed to the background show the header's background colour, so it keeps naming the
+  // same colour in the merged table.
+  const std::uint8_t background = MergedBackgroundIndex();
   global.LoadFromColorArray(KeptColors, KeptCount);
   global.SetSortedByUsage(true);
+  TargetImage->FileHeader().BackgroundIndex = background;
 }
 
 void TColorMapOptimizer::Execute() {
   TargetImage->StopAllPainters();
   TThreadListLock<TGIFPainter> painterLock(TargetImage->PainterList());
 
+  TGIFGlobalColorMap& global = TargetImage->GlobalColorTable();
+  const std::uint8_t background = TargetImage->FileHeader().BackgroundIndex;
+  hadBackground_ = background < global.ColorCount();
+  if (hadBackground_) backgroundColor_ = global.Entries()[background];
   GatherHistograms();
   std::size_t total = 0;
   for (auto& h : Histograms) total += static_cast<std::size_t>(h->KeepUsed());

@@ -70,6 +70,14 @@ private:
   void JoinDuplicates();
   void ChooseColors();
   void InstallColors();
+  // The header's background index for the merged table: the background colour's new place (an
+  // unused one may take a last entry), or, when the image named no background colour, an index
+  // beyond the table written.
+  std::uint8_t MergedBackgroundIndex();
+
+  THistogram* globalHistogram_ = nullptr;  // the global table's, when it counted a frame; in Histograms
+  bool hadBackground_ = false;             // the background index named a colour of the global table
+  TGIFColor backgroundColor_{};
 };
 
 // Both order largest first; the sign of the result says which comes first.
