@@ -79,9 +79,19 @@ QImage MainBackground() {
   for (int i = 0; i < 9; ++i) {
     double t = i / 8.0;
     QColor c = QColor::fromRgbF(0.30 + (0.25 - 0.30) * t, 0.35 + (0.72 - 0.35) * t, 0.42 + (0.78 - 0.42) * t);
+    QRectF f(518.5 + i * 28.5, 50.5, 22, 15);
     p.setPen(QPen(c, 1));
     p.setBrush(c.darker(230));
-    p.drawRoundedRect(QRectF(518.5 + i * 28.5, 50.5, 22, 15), 2, 2);
+    p.drawRoundedRect(f, 2, 2);
+    QRectF in = f.adjusted(3, 3, -3, -3);
+    QPainterPath hill;
+    hill.moveTo(in.bottomLeft());
+    hill.lineTo(in.left() + in.width() * 0.3, in.top() + in.height() * 0.35);
+    hill.lineTo(in.center().x() + 1, in.bottom() - in.height() * 0.3);
+    hill.lineTo(in.right() - in.width() * 0.2, in.top());
+    hill.lineTo(in.bottomRight());
+    hill.closeSubpath();
+    p.fillPath(hill, c);
   }
   p.restore();
   Separator(p, 514, 772, 138);

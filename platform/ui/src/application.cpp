@@ -157,3 +157,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
   return false;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker: fontconfig keeps its caches and the D-Bus library its connection data
+// until the process ends, which is not ours to fix; everything else must still be released.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+#endif

@@ -1,0 +1,289 @@
+#include "main_form.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gdi/bitmap.h"
+#include "os/shell_open.h"
+#include "session_state.h"
+#include "test_app.h"
+#include "ui/cursors.h"
+#include "ui/screen.h"
+#include "video/av_probe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window with its play and pause handlers counted.
+class CountingForm : public TForm1 {
+public:
+  int plays = 0, pauses = 0;
+  void PLAY_BUTTONClick(QObject*) override {
+    ++plays;
+    Stopped = false;
+  }
+  void PAUSE_BUTTONClick(QObject*) override {
+    ++pauses;
+    Stopped = true;
+  }
+};
+
+class MainForm : public ::testing::Test, WithTestApp {
+protected:
+  MainForm() {
+    ResetSessionState();
+    form_ = std::make_unique<CountingForm>();
+    previousOpener_ = os::SetShellOpener([this](const os::ShellRequest& r) {
+      opened_.push_back(r);
+      return true;
+    });
+  }
+  ~MainForm() override {
+    os::SetShellOpener(previousOpener_);
+    ui::SetScreenSize(std::nullopt);
+  }
+  QWidget* Find(const char* name) const { return form_->findChild<QWidget*>(QString::fromLatin1(name)); }
+  void Key(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false) {
+    QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    QApplication::sendEvent(to, &e);
+  }
+
+  std::unique_ptr<CountingForm> form_;
+  std::vector<os::ShellRequest> opened_;
+  os::ShellOpener previousOpener_;
+};
+
+}  // namespace
+
+TEST_F(MainForm, ComponentsStandWhereTheWindowWasDrawnForThem) {
+  const struct {
+    const char* name;
+    int left, top, width, height;
+  } places[] = {
+      {"MAIN_IMAGE", 0, 0, 790, 530},       {"OPEN_BUTTON", 380, 49, 67, 31},     {"path", 99, 54, 265, 21},
+      {"Panel3", 21, 87, 478, 318},         {"PLAY_BUTTON", 26, 419, 34, 31},     {"PAUSE_BUTTON", 66, 419, 34, 31},
+      {"STOP_BUTTON", 106, 419, 34, 31},    {"PREV_BUTTON", 146, 419, 34, 31},    {"NEXT_BUTTON", 186, 419, 34, 31},
+      {"CAP_BUTTON", 226, 419, 34, 31},     {"PaintBox1", 274, 427, 219, 15},     {"Panel1", 274, 408, 11, 18},
+      {"Panel2", 481, 408, 11, 18},         {"SpeedButton1", 274, 444, 30, 16},   {"SpeedButton2", 392, 444, 30, 16},
+      {"SH_EDIT", 305, 444, 18, 17},        {"SM_EDIT", 330, 444, 18, 17},        {"SS_EDIT", 355, 444, 18, 17},
+      {"EH_EDIT", 423, 444, 18, 17},        {"EM_EDIT", 448, 444, 18, 17},        {"ES_EDIT", 473, 444, 18, 17},
+      {"ComboBox2", 592, 159, 172, 20},     {"pic_width", 625, 191, 46, 20},      {"pic_height", 717, 191, 46, 20},
+      {"CheckBox5", 593, 224, 173, 18},     {"ComboBox1", 658, 249, 105, 20},     {"Bevel1", 511, 422, 146, 26},
+      {"effects_Image", 526, 426, 20, 20},  {"QorButton1", 680, 422, 66, 25},     {"RUN_BUTTON", 649, 474, 93, 44},
+      {"HELP_BUTTON", 7, 496, 67, 21},      {"ABOUT_BUTTON", 79, 496, 67, 21},    {"HOME_BUTTON", 151, 496, 67, 21},
+      {"EMAIL_BUTTON", 223, 496, 67, 21},   {"MIN_BUTTON", 704, 2, 27, 21},       {"EXIT_BUTTON", 731, 2, 45, 21},
+  };
+  for (const auto& p : places) {
+    QWidget* w = Find(p.name);
+    ASSERT_NE(w, nullptr) << p.name;
+    EXPECT_EQ(w->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.name;
+  }
+  const struct {
+    const char* name;
+    int left, top;
+    const char* caption;
+  } labels[] = {
+      {"Label1", 515, 78, "Duration:"},      {"duration_info", 563, 78, ""}, {"Label2", 635, 78, "Total frames:"},
+      {"frame_info", 697, 78, ""},           {"Label4", 515, 94, "Size:"},   {"size_info", 563, 94, ""},
+      {"Label5", 637, 94, "Frame Rate:"},    {"fps_info", 697, 94, ""},      {"Label3", 515, 110, "Aspect:"},
+      {"aspect_info", 563, 110, ""},         {"Label10", 641, 110, "Work Area:"}, {"work_info", 697, 110, ""},
+      {"Label44", 518, 161, "Output Size:"}, {"Label14", 592, 194, "Width:"}, {"Label15", 680, 194, "Height:"},
+      {"Label18", 515, 252, "Interpolation Option for resize:"},              {"Label6", 571, 311, "Images Per Second."},
+      {"total_info", 670, 311, ""},          {"Label7", 577, 382, "Row:"},   {"Label8", 639, 382, "Col:"},
+      {"Label9", 692, 382, "Space:"},        {"Label11", 567, 429, "None"},
+  };
+  for (const auto& l : labels) {
+    auto* label = dynamic_cast<TLabel*>(Find(l.name));
+    ASSERT_NE(label, nullptr) << l.name;
+    EXPECT_EQ(label->pos(), QPoint(l.left, l.top)) << l.name;
+    EXPECT_EQ(label->Caption(), QString::fromUtf8(l.caption)) << l.name;
+  }
+  EXPECT_TRUE(form_->Label44->font().bold());
+  EXPECT_EQ(form_->work_image->y(), 415);
+  EXPECT_EQ(form_->work_image->height(), 4);
+  EXPECT_FALSE(form_->work_image->isVisibleTo(form_.get()));
+  for (TQorButton* b : {form_->HELP_BUTTON, form_->ABOUT_BUTTON, form_->HOME_BUTTON, form_->EMAIL_BUTTON})
+    EXPECT_FALSE(b->Ani());
+  for (TQorButton* b : {form_->OPEN_BUTTON, form_->RUN_BUTTON, form_->EXIT_BUTTON, form_->MIN_BUTTON,
+                        form_->PLAY_BUTTON, form_->CAP_BUTTON, form_->QorButton1})
+    EXPECT_TRUE(b->Ani());
+  EXPECT_EQ(form_->PLAY_BUTTON->Picture().Image().size(), QSize(136, 31));
+  EXPECT_EQ(form_->EXIT_BUTTON->Picture().Image().size(), QSize(180, 21));
+  EXPECT_EQ(form_->main_button3->Picture().Image().size(), QSize(300, 261));
+  EXPECT_EQ(form_->ImageList1.Count(), 12);
+  EXPECT_EQ(form_->ComboBox2->count(), 18);
+  EXPECT_EQ(form_->ComboBox2->ItemIndex(), 0);
+  EXPECT_EQ(form_->ComboBox1->Text(), "Sharpen");
+  EXPECT_DOUBLE_EQ(form_->IPS->Value(), 1.0);
+  EXPECT_EQ(form_->row_info->Value(), 5);
+  EXPECT_EQ(form_->col_info->Value(), 5);
+  EXPECT_EQ(form_->space_info->Value(), 8);
+  EXPECT_TRUE(form_->RadioButton1->Checked());
+  EXPECT_TRUE(form_->CheckBox5->Checked());
+  for (TEdit* e : {form_->SH_EDIT, form_->SM_EDIT, form_->SS_EDIT, form_->EH_EDIT, form_->EM_EDIT, form_->ES_EDIT}) {
+    EXPECT_EQ(e->Text(), "00");
+    EXPECT_EQ(e->maxLength(), 2);
+    EXPECT_EQ(e->contextMenuPolicy(), Qt::PreventContextMenu);
+  }
+  EXPECT_EQ(ui::CursorOf(form_->display), ui::TCursor::crHandPoint);
+  EXPECT_EQ(ui::CursorOf(form_->SpeedButton1), ui::TCursor::crMultiDrag);
+  EXPECT_EQ(form_->Timer1.Interval(), 200);
+  EXPECT_FALSE(form_->Timer1.Enabled());
+}
+
+TEST_F(MainForm, CreationSetsTheSessionUpAndDisablesTheTransport) {
+  EXPECT_EQ(form_->Caption(), "Tarnivo");
+  EXPECT_EQ(form_->size(), QSize(790, 530));
+  EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(form_->KeyPreview());
+  QRegion region = form_->WindowRgn();
+  EXPECT_FALSE(region.contains(QPoint(0, 100)));
+  EXPECT_FALSE(region.contains(QPoint(100, 0)));
+  EXPECT_FALSE(region.contains(QPoint(1, 1)));
+  EXPECT_FALSE(region.contains(QPoint(789, 529)));
+  EXPECT_TRUE(region.contains(QPoint(1, 100)));
+  for (TQorButton* b : {form_->PLAY_BUTTON, form_->PAUSE_BUTTON, form_->STOP_BUTTON, form_->PREV_BUTTON,
+                        form_->NEXT_BUTTON, form_->CAP_BUTTON})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  for (TQorButton* b : {form_->OPEN_BUTTON, form_->RUN_BUTTON, form_->HELP_BUTTON, form_->EXIT_BUTTON})
+    EXPECT_TRUE(b->isEnabled());
+  EXPECT_NE(MouseHook, 0);
+  ASSERT_FALSE(AppFolder.empty());
+  EXPECT_EQ(AppFolder.back(), '/');
+  EXPECT_EQ(fs::canonical(AppFolder), fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests"));
+  EXPECT_EQ(PositionState.FrameRate, 0);
+  EXPECT_EQ(PositionState.FrameCount, 0);
+  EXPECT_TRUE(KeepAspect);
+  EXPECT_EQ(OutputAspect, 0.0);
+  EXPECT_FALSE(UpdatingEdits);
+  EXPECT_TRUE(Stopped);
+  ASSERT_TRUE(TimelineBitmap);
+  EXPECT_TRUE(TimelineBitmap->Empty());
+  ASSERT_TRUE(form_->Probe);
+  EXPECT_FALSE(form_->Probe->MediaLibrariesLoaded());
+  ASSERT_TRUE(form_->FrameBitmap);
+  EXPECT_TRUE(form_->FrameBitmap->Empty());
+  EXPECT_TRUE(form_->OpenDialog1.Options.HideReadOnly);
+  EXPECT_TRUE(form_->OpenDialog1.Options.FileMustExist);
+  EXPECT_TRUE(form_->OpenDialog1.Options.EnableSizing);
+  EXPECT_EQ(form_->OpenDialog1.FilterIndex, 10);
+}
+
+TEST_F(MainForm, IsCentredOnTheScreenEachTimeItIsShown) {
+  const struct {
+    int w, h, left, top;
+  } screens[] = {{1920, 1080, 565, 275}, {1025, 769, 117, 119}, {640, 480, -75, -25}};
+  for (const auto& s : screens) {
+    ui::SetScreenSize(QSize(s.w, s.h));
+    form_->move(3, 4);
+    form_->Show();
+    EXPECT_EQ(form_->pos(), QPoint(s.left, s.top)) << s.w;
+    form_->Hide();
+  }
+}
+
+TEST_F(MainForm, SpaceTogglesPlayAndPauseThroughTheirHandlersAndStillReachesTheField) {
+  form_->Show();
+  form_->SH_EDIT->setFocus();
+  form_->SH_EDIT->selectAll();
+  Key(form_->SH_EDIT, QEvent::KeyPress, Qt::Key_Space);
+  Key(form_->SH_EDIT, QEvent::KeyRelease, Qt::Key_Space);
+  EXPECT_EQ(form_->plays, 1);
+  EXPECT_EQ(form_->SH_EDIT->Text(), " ");
+  Key(form_->SH_EDIT, QEvent::KeyPress, Qt::Key_Space);
+  EXPECT_EQ(form_->pauses, 1);
+  // The transport buttons are disabled, but Space calls the handlers itself.
+  EXPECT_FALSE(form_->PLAY_BUTTON->isEnabled());
+}
+
+TEST_F(MainForm, EscapeIsHeldFromItsPressToItsRealRelease) {
+  form_->Show();
+  Key(form_->path, QEvent::KeyPress, Qt::Key_Escape);
+  EXPECT_TRUE(EscapeHeld);
+  Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape, /*autoRepeat=*/true);
+  Key(form_->path, QEvent::KeyPress, Qt::Key_Escape, /*autoRepeat=*/true);
+  EXPECT_TRUE(EscapeHeld);
+  Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape);
+  EXPECT_FALSE(EscapeHeld);
+  EXPECT_EQ(form_->plays + form_->pauses, 0);
+}
+
+TEST_F(MainForm, AClickOnThePreviewTogglesLikeSpace) {
+  form_->Show();
+  QTest::mouseClick(form_->display, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseClick(form_->display, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseClick(form_->display, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_EQ(form_->plays, 2);
+  EXPECT_EQ(form_->pauses, 1);
+}
+
+TEST_F(MainForm, EachLinkButtonHandsOneTargetToTheDesktopOpener) {
+  fs::path folder = fs::path(TARNIVO_TEST_TMP) / "main_form_help";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "Tarnivo HELP.CHM") << "help";
+  form_->Show();
+  AppFolder = folder.string() + "/";
+  QTest::mouseClick(form_->HELP_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(form_->HOME_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(form_->EMAIL_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(opened_.size(), 3u);
+  EXPECT_EQ(opened_[0].Verb, os::ShellVerb::Open);
+  EXPECT_EQ(opened_[0].Target, (folder / "Tarnivo HELP.CHM").string());
+  EXPECT_EQ(opened_[1].Verb, os::ShellVerb::Default);
+  EXPECT_EQ(opened_[1].Target, "https://www.example.com/");
+  EXPECT_EQ(opened_[2].Verb, os::ShellVerb::Open);
+  EXPECT_EQ(opened_[2].Target, "MAILTO:support@example.org");
+  // Without a help file the program's own name is handed on; the opener reports it missing.
+  fs::remove(folder / "Tarnivo HELP.CHM");
+  QTest::mouseClick(form_->HELP_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(opened_.size(), 4u);
+  EXPECT_EQ(opened_[3].Target, (folder / "Tarnivo Help.CHM").string());
+}
+
+TEST_F(MainForm, APressOnTheBackgroundDragsTheWindow) {
+  form_->Show();
+  QPoint start = form_->pos();
+  QTest::mousePress(form_->MAIN_IMAGE, Qt::RightButton, {}, QPoint(300, 15));
+  ASSERT_TRUE(form_->ManualDragActive());
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 15), form_->MAIN_IMAGE->mapToGlobal(QPointF(340, 5)),
+                   Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(form_->MAIN_IMAGE, &move);
+  EXPECT_EQ(form_->pos(), start + QPoint(40, -10));
+  QTest::mouseRelease(form_->MAIN_IMAGE, Qt::RightButton, {}, QPoint(340, 5));
+  EXPECT_FALSE(form_->ManualDragActive());
+}
+
+TEST_F(MainForm, MinimiseMinimisesTheApplication) {
+  TestApp()->SetMainForm(form_.get());
+  form_->Show();
+  QTest::mouseClick(form_->MIN_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(form_->windowState() & Qt::WindowMinimized);
+  TestApp()->SetMainForm(nullptr);
+}
+
+TEST_F(MainForm, ClosingStopsTheLoopsAndKeepsTheObjectsUntilTheWindowIsDestroyed) {
+  form_->Show();
+  Stopped = false;  // as inside a playback loop
+  form_->Timer1.SetEnabled(true);
+  QTest::mouseClick(form_->EXIT_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(form_->Visible());
+  EXPECT_TRUE(Stopped);
+  EXPECT_TRUE(EscapeHeld);  // a seek's catch-up gives up at its next look
+  EXPECT_FALSE(form_->Timer1.Enabled());
+  // A loop returning from its pump still finds everything.
+  EXPECT_TRUE(form_->Probe);
+  EXPECT_TRUE(form_->FrameBitmap);
+  EXPECT_TRUE(TimelineBitmap);
+  ui::HHOOK hook = MouseHook;
+  EXPECT_NE(hook, 0);
+  form_.reset();
+  EXPECT_EQ(MouseHook, 0);
+  EXPECT_FALSE(TimelineBitmap);
+  EXPECT_FALSE(TestApp()->UnhookMouseHook(hook));
+}

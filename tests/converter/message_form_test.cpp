@@ -1,0 +1,194 @@
+#include "message_form.h"
+
+#include <QEnterEvent>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "form_pictures.h"
+#include "message_dialog.h"
+#include "test_app.h"
+
+namespace {
+
+class MessageDialog : public ::testing::Test, WithTestApp {
+protected:
+  MessageDialog() {
+    sheet_.Picture().Assign(FormPicture(QStringLiteral("answer_buttons.png")));
+    dialog_ = std::make_unique<Tsure_Form>(sheet_);
+  }
+  // Shows the dialog modally in the given mode and runs `during` inside the showing; the dialog
+  // is closed with its close button afterwards if `during` left it open.
+  void Show(int mode, const QString& text, const std::function<void()>& during) {
+    MessageMode = mode;
+    MessageText = text;
+    QTimer::singleShot(0, [&] {
+      during();
+      if (dialog_->ModalResult() == mrNone) dialog_->QorButton2Click(dialog_->QorButton2);
+    });
+    dialog_->ShowModal();
+  }
+  QImage Cell(int column, int row) const {
+    return sheet_.Picture().Image().copy(column, row, 75, 29).convertToFormat(kBitmapFormat);
+  }
+  static void Enter(QWidget* w) {
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(w, &e);
+  }
+  static void Leave(QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+  }
+  std::tuple<bool, bool, bool> Answers() const { return {AnswerOK, AnswerYesToAll, AnswerCancel}; }
+
+  TImage sheet_;
+  std::unique_ptr<Tsure_Form> dialog_;
+};
+
+}  // namespace
+
+TEST_F(MessageDialog, IsMadeWithItsRegionNoAnswersAndModeZero) {
+  MessageMode = 2;
+  AnswerOK = AnswerYesToAll = AnswerCancel = true;
+  Tsure_Form fresh(sheet_);
+  EXPECT_EQ(MessageMode, 0);
+  EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
+  EXPECT_EQ(fresh.size(), QSize(363, 197));
+  EXPECT_FALSE(fresh.WindowRgn().contains(QPoint(0, 50)));
+  EXPECT_FALSE(fresh.WindowRgn().contains(QPoint(1, 1)));
+  EXPECT_TRUE(fresh.WindowRgn().contains(QPoint(180, 100)));
+  EXPECT_EQ(fresh.QorButton2->geometry(), QRect(306, 1, 45, 19));
+  EXPECT_TRUE(fresh.QorButton2->Ani());
+  EXPECT_EQ(fresh.QorButton2->Picture().Image().size(), QSize(180, 19));
+}
+
+TEST_F(MessageDialog, EachModeShowsItsButtonsInTheirPlaces) {
+  const struct {
+    int mode;
+    int ok, yesToAll, no, cancel;  // left, or -1 when hidden
+  } modes[] = {{0, 96, -1, -1, 192}, {1, 142, -1, -1, -1}, {2, 32, 107, 182, 257}, {3, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}};
+  for (const auto& m : modes) {
+    Show(m.mode, "question", [] {});
+    const std::pair<TQorImage*, int> buttons[] = {
+        {dialog_->OK_button, m.ok}, {dialog_->YESALL_button, m.yesToAll}, {dialog_->NO_button, m.no},
+        {dialog_->cancel_button, m.cancel}};
+    for (auto [button, left] : buttons) {
+      std::string what = button->objectName().toStdString() + " in mode " + std::to_string(m.mode);
+      EXPECT_EQ(button->isVisibleTo(dialog_.get()), left >= 0) << what;
+      if (left >= 0) {
+        EXPECT_EQ(button->geometry(), QRect(left, 148, 75, 29)) << what;
+      }
+    }
+  }
+}
+
+TEST_F(MessageDialog, TheReleaseOfAnAnswerButtonSetsTheFlagsAndCloses) {
+  const struct {
+    TQorImage* Tsure_Form::*button;
+    Qt::MouseButton mouse;
+    bool ok, yesToAll, cancel;
+  } answers[] = {
+      {&Tsure_Form::OK_button, Qt::LeftButton, true, false, false},
+      {&Tsure_Form::YESALL_button, Qt::LeftButton, true, true, false},
+      {&Tsure_Form::NO_button, Qt::LeftButton, false, false, false},
+      {&Tsure_Form::cancel_button, Qt::LeftButton, false, false, true},
+      {&Tsure_Form::cancel_button, Qt::MiddleButton, false, false, true},
+      {&Tsure_Form::OK_button, Qt::MiddleButton, true, false, false},
+  };
+  for (const auto& a : answers) {
+    TQorImage* button = (*dialog_).*a.button;
+    bool closedByAnswer = false;
+    Show(2, "overwrite?", [&] {
+      QTest::mousePress(button, a.mouse, {}, QPoint(10, 10));
+      EXPECT_EQ(button->Picture().Image(), Cell(Tsure_Form::Pressed, button == dialog_->OK_button ? 58 : button == dialog_->YESALL_button ? 174 : button == dialog_->NO_button ? 203 : 87));
+      QTest::mouseRelease(button, a.mouse, {}, QPoint(10, 10));
+      closedByAnswer = dialog_->ModalResult() == mrCancel;
+    });
+    EXPECT_TRUE(closedByAnswer) << button->objectName().toStdString();
+    EXPECT_EQ(Answers(), std::make_tuple(a.ok, a.yesToAll, a.cancel)) << button->objectName().toStdString();
+  }
+}
+
+TEST_F(MessageDialog, TheCloseButtonAnswersNothing) {
+  Show(1, "notice", [&] { QTest::mouseClick(dialog_->QorButton2, Qt::LeftButton, {}, QPoint(5, 5)); });
+  EXPECT_FALSE(dialog_->Visible());
+  EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
+}
+
+TEST_F(MessageDialog, TheAnswerIsTakenOnReleaseEvenAfterThePointerLeftTheButton) {
+  Show(0, "sure?", [&] {
+    QTest::mousePress(dialog_->OK_button, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(dialog_->OK_button, Qt::LeftButton, {}, QPoint(200, -40));
+  });
+  EXPECT_TRUE(AnswerOK);
+}
+
+TEST_F(MessageDialog, TheRightButtonChangesNeitherPictureNorAnswer) {
+  bool stillOpen = false;
+  Show(0, "sure?", [&] {
+    QImage before = dialog_->OK_button->Picture().Image();
+    QTest::mousePress(dialog_->OK_button, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(dialog_->OK_button, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(dialog_->OK_button->Picture().Image(), before);
+    stillOpen = dialog_->ModalResult() == mrNone;
+  });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
+}
+
+TEST_F(MessageDialog, ShowingAgainClearsThePreviousAnswers) {
+  Show(2, "overwrite?", [&] {
+    QTest::mousePress(dialog_->YESALL_button, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(dialog_->YESALL_button, Qt::LeftButton, {}, QPoint(10, 10));
+  });
+  ASSERT_EQ(Answers(), std::make_tuple(true, true, false));
+  std::tuple<bool, bool, bool> during;
+  Show(2, "overwrite?", [&] { during = Answers(); });
+  EXPECT_EQ(during, std::make_tuple(false, false, false));
+  EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
+}
+
+TEST_F(MessageDialog, HoverShowsTheHoverCellAndLeavingTheNormalOne) {
+  Show(0, "sure?", [&] {
+    EXPECT_EQ(dialog_->cancel_button->Picture().Image(), Cell(Tsure_Form::Normal, 87));
+    Enter(dialog_->cancel_button);
+    EXPECT_EQ(dialog_->cancel_button->Picture().Image(), Cell(Tsure_Form::Hover, 87));
+    Leave(dialog_->cancel_button);
+    EXPECT_EQ(dialog_->cancel_button->Picture().Image(), Cell(Tsure_Form::Normal, 87));
+  });
+}
+
+TEST_F(MessageDialog, AMultiLineTextStartsAtItsPlaceWithItsBlanksKept) {
+  QString text = QStringLiteral("       Can not be recognize the video format!\rSecond line");
+  Show(1, text, [] {});
+  EXPECT_EQ(dialog_->Label1->pos(), QPoint(56, 70));
+  EXPECT_EQ(dialog_->Label1->Caption(), text);
+  EXPECT_EQ(dialog_->Label1->text().split('\n').size(), 2);
+  EXPECT_TRUE(dialog_->Label1->text().startsWith(QStringLiteral("       Can")));
+  EXPECT_GT(dialog_->Label1->height(), QFontMetrics(dialog_->Label1->font()).height() * 2 - 2);
+  EXPECT_EQ(dialog_->Label1->font().pixelSize(), 12);
+  EXPECT_TRUE(dialog_->Label1->toolTip().isEmpty());
+}
+
+TEST_F(MessageDialog, AnUnknownModeShowsNoButtonAndLeavesTheText) {
+  Show(1, "first", [] {});
+  Show(9, "second", [] {});
+  EXPECT_EQ(dialog_->Label1->Caption(), "first");
+  EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
+}
+
+TEST_F(MessageDialog, AskingCentresTheDialogOnTheCaller) {
+  TForm caller;
+  caller.SetClientSize(790, 530);
+  caller.move(100, 50);
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(dialog_->pos(), QPoint(100 + 395 - 181, 50 + 265 - 98));
+    EXPECT_EQ(dialog_->Label1->Caption(), "asked");
+    dialog_->QorButton2Click(nullptr);
+  });
+  AskMessageDialog(*dialog_, caller, 1, "asked");
+  EXPECT_EQ(MessageMode, 1);
+  EXPECT_FALSE(AnswerOK);
+}

@@ -1,0 +1,158 @@
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "test_app.h"
+#include "ui/buttons.h"
+#include "ui/combo_box.h"
+#include "ui/edit.h"
+#include "ui/label.h"
+#include "ui/picture.h"
+#include "ui/spin_edit.h"
+
+TEST(SpinEdit, AValueFromCodeIsClampedAndRunsTheHandlerOnceEvenWhenUnchanged) {
+  TestApp();
+  TSpinEdit spin;
+  spin.SetRange(0, 10000);
+  int changes = 0;
+  spin.OnChange = [&](QObject*) { ++changes; };
+  spin.SetValue(640);
+  EXPECT_EQ(changes, 1);
+  spin.SetValue(640);
+  EXPECT_EQ(changes, 2);
+  spin.SetValue(20000);
+  EXPECT_EQ(spin.Value(), 10000);
+  spin.SetValue(-5);
+  EXPECT_EQ(spin.Value(), 0);
+  EXPECT_EQ(changes, 4);
+}
+
+TEST(SpinEdit, TextFromCodeRunsTheHandlerOnlyForANewNumber) {
+  TestApp();
+  TSpinEdit spin;
+  spin.SetRange(0, 10000);
+  spin.SetValue(43);
+  int changes = 0;
+  spin.OnChange = [&](QObject*) { ++changes; };
+  const struct {
+    const char* text;
+    int value;
+    int changes;
+  } steps[] = {{"43", 43, 0}, {"101", 101, 1}, {"abc", 101, 1}, {"", 101, 1}, {" 7 ", 7, 2}, {"99999", 10000, 3}};
+  for (const auto& s : steps) {
+    spin.SetText(s.text);
+    EXPECT_EQ(spin.Value(), s.value) << s.text;
+    EXPECT_EQ(changes, s.changes) << s.text;
+  }
+  EXPECT_EQ(spin.Text(), "10000");
+}
+
+TEST(SpinEdit, TheUsersArrowsRunTheHandler) {
+  TestApp();
+  TSpinEdit spin;
+  spin.SetRange(1, 10);
+  spin.SetValue(5);
+  int changes = 0;
+  spin.OnChange = [&](QObject*) { ++changes; };
+  spin.stepUp();
+  EXPECT_EQ(spin.Value(), 6);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(FloatSpinEdit, ShowsTheShortestTextAndClamps) {
+  TestApp();
+  TFloatSpinEdit spin;
+  spin.SetRange(0, 30);
+  spin.SetIncrement(0.5);
+  int changes = 0;
+  spin.OnChange = [&](QObject*) { ++changes; };
+  spin.SetValue(1);
+  EXPECT_EQ(spin.Text(), "1");
+  spin.SetValue(0.5);
+  EXPECT_EQ(spin.Text(), "0.5");
+  spin.SetValue(31);
+  EXPECT_EQ(spin.Value(), 30);
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(ComboBox, SelectingFromCodeDoesNotRunTheChangeHandler) {
+  TestApp();
+  TComboBox combo;
+  combo.SetItems({"Smooth", "Sharpen", "Sawtooth"});
+  int changes = 0;
+  combo.OnChange = [&](QObject*) { ++changes; };
+  combo.SetItemIndex(2);
+  EXPECT_EQ(combo.ItemIndex(), 2);
+  EXPECT_EQ(combo.Text(), "Sawtooth");
+  EXPECT_EQ(changes, 0);
+}
+
+TEST(CheckBox, CheckingFromCodeRunsTheClickHandlerWhenTheStateChanges) {
+  TestApp();
+  TCheckBox box;
+  int clicks = 0;
+  box.OnClick = [&](QObject*) { ++clicks; };
+  box.SetChecked(true);
+  box.SetChecked(true);
+  box.SetChecked(false);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(RadioButton, OnlyTheButtonThatBecomesCheckedReports) {
+  TestApp();
+  QWidget parent;
+  TRadioButton a(&parent), b(&parent);
+  int clicksA = 0, clicksB = 0;
+  a.OnClick = [&](QObject*) { ++clicksA; };
+  b.OnClick = [&](QObject*) { ++clicksB; };
+  a.SetChecked(true);
+  b.SetChecked(true);
+  EXPECT_FALSE(a.Checked());
+  EXPECT_EQ(clicksA, 1);
+  EXPECT_EQ(clicksB, 1);
+}
+
+TEST(Edit, TextFromCodeRunsTheChangeHandlerWhenItDiffers) {
+  TestApp();
+  TEdit edit;
+  edit.SetText("00");
+  int changes = 0;
+  edit.OnChange = [&](QObject*) { ++changes; };
+  edit.SetText("00");
+  edit.SetText("12");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(Label, KeepsTheCaptionAsSetAndBreaksLinesAtCarriageReturns) {
+  TestApp();
+  TLabel label;
+  QString caption = QStringLiteral("   first\rsecond\r\nthird <b>x</b>");
+  label.SetCaption(caption);
+  EXPECT_EQ(label.Caption(), caption);
+  EXPECT_EQ(label.text(), QStringLiteral("   first\nsecond\nthird <b>x</b>"));
+  EXPECT_EQ(label.textFormat(), Qt::PlainText);
+  int oneLine = [] {
+    TLabel l;
+    l.SetCaption("first");
+    return l.height();
+  }();
+  EXPECT_GE(label.height(), 3 * oneLine - 2);
+}
+
+TEST(Picture, BitmapsAreBlueGreenRedRowsAndCopyRectReadsBlackOutsideTheSource) {
+  TestApp();
+  QImage src(4, 2, QImage::Format_RGB32);
+  src.fill(QColor(10, 20, 30));
+  TPicture p = TPicture::FromBitmap(src);
+  ASSERT_TRUE(p.HasBitmap());
+  EXPECT_EQ(p.Image().format(), kBitmapFormat);
+  const uchar* row = p.Image().constScanLine(0);
+  EXPECT_EQ(row[0], 30);  // blue first
+  EXPECT_EQ(row[2], 10);
+  QImage dest = NewBitmap(4, 2);
+  dest.fill(Qt::white);
+  CopyRect(dest, QRect(0, 0, 4, 2), p.Image(), QRect(2, 0, 4, 2));
+  EXPECT_EQ(dest.pixelColor(0, 0), QColor(10, 20, 30));
+  EXPECT_EQ(dest.pixelColor(1, 1), QColor(10, 20, 30));
+  EXPECT_EQ(dest.pixelColor(2, 0), QColor(Qt::black));
+  EXPECT_EQ(dest.pixelColor(3, 1), QColor(Qt::black));
+}
