@@ -22,13 +22,14 @@ THashTable::THashTable() {
 }
 
 void THashTable::ClearSlots() {
-  for (std::uint32_t key : UsedKeys) Slots[key] = 0;
+  for (std::uint32_t key : UsedKeys) Slots[SlotOf(key)] = 0;
   UsedKeys.clear();
 }
 
 void THashTable::AddString(std::uint32_t key, int code) {
-  if (Slots[key] == 0) UsedKeys.push_back(key);
-  Slots[key] = static_cast<std::uint16_t>(code & 0xFFF);
+  std::uint16_t& slot = Slots[SlotOf(key)];
+  if (slot == 0) UsedKeys.push_back(key);
+  slot = static_cast<std::uint16_t>(code & 0xFFF);
 }
 
 // --- sub-block streams --------------------------------------------------------------------------
@@ -149,9 +150,7 @@ void TGIFEncoder::RestartTable() {
   EmitCode(ResetCode);
 }
 
-bool TGIFEncoder::NextPixel() {
-  if (--RowRemaining > 0) return true;
-  if (!InterlacedWalk) return false;
+bool TGIFEncoder::NextInterlacedRow() {
   static constexpr int kStep[4] = {8, 8, 4, 2};
   static constexpr int kFirst[4] = {0, 4, 2, 1};
   RowRemaining = RowLength;
@@ -165,11 +164,7 @@ bool TGIFEncoder::NextPixel() {
   return true;
 }
 
-int TGIFEncoder::TakePixel() {
-  const int c = PixelSource[PixelCursor++];
-  if (c >= PixelLimit) RaiseGIFError(gifmsg::ColorNotInTable);
-  return c;
-}
+void TGIFEncoder::RefusePixel() { RaiseGIFError(gifmsg::ColorNotInTable); }
 
 // --- LZW ----------------------------------------------------------------------------------------
 
@@ -200,17 +195,23 @@ void TLZWEncoder::EncodePixels() {
   try {
     RestartTable();
     PixelCursor = 0;
-    StringPrefix = static_cast<std::int16_t>(TakePixel());
+    // The string matched so far lives in a local while the walk runs: pixel bytes cannot alias it,
+    // so each step is one table load.
+    int prefix = TakePixel();
+    const std::uint8_t* source = PixelSource;
+    const int limit = PixelLimit;
     while (NextPixel()) {
-      const int c = TakePixel();
-      const std::uint32_t key = static_cast<std::uint32_t>(StringPrefix) * 256u + static_cast<std::uint32_t>(c);
+      const int c = source[PixelCursor++];
+      if (c >= limit) RefusePixel();
+      const std::uint32_t key = static_cast<std::uint32_t>(prefix) * 256u + static_cast<std::uint32_t>(c);
       const int found = table.LookupString(key);
       if (found >= 0) {
-        StringPrefix = static_cast<std::int16_t>(found);
+        prefix = found;
         continue;
       }
-      EmitCode(StringPrefix);
-      StringPrefix = static_cast<std::int16_t>(c);
+      StringPrefix = static_cast<std::int16_t>(prefix);
+      EmitCode(prefix);
+      prefix = c;
       if (NextFreeCode < 4095) {
         table.AddString(key, NextFreeCode);
         ++NextFreeCode;
@@ -219,7 +220,8 @@ void TLZWEncoder::EncodePixels() {
         RestartTable();
       }
     }
-    EmitCode(StringPrefix);
+    StringPrefix = static_cast<std::int16_t>(prefix);
+    EmitCode(prefix);
   } catch (...) {
     StringTable = nullptr;
     throw;

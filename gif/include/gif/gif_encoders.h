@@ -24,12 +24,15 @@ public:
   void AddString(std::uint32_t key, int code);
   // The code stored for the key, or -1.
   int LookupString(std::uint32_t key) const {
-    const std::uint16_t v = Slots[key];
+    const std::uint16_t v = Slots[SlotOf(key)];
     return v == 0 ? -1 : v;
   }
 
 private:
   static constexpr std::size_t SlotCount = std::size_t{4096} * 256;
+  // Pixel-major: a run of one colour looks up neighbouring prefix codes, which then share cache
+  // lines instead of lying 512 bytes apart.
+  static std::uint32_t SlotOf(std::uint32_t key) { return ((key & 0xFF) << 12) | (key >> 8); }
   struct FreeDeleter { void operator()(std::uint16_t* p) const; };
   // 0 marks an empty slot: every table code is at least 6.
   std::unique_ptr<std::uint16_t[], FreeDeleter> Slots;
@@ -81,9 +84,18 @@ protected:
   virtual void RestartTable();
   virtual void EncodePixels() = 0;
   // Moves the pixel walk on; false when every pixel has been taken.
-  bool NextPixel();
+  bool NextPixel() {
+    if (--RowRemaining > 0) return true;
+    return InterlacedWalk && NextInterlacedRow();
+  }
   // Reads the pixel under the cursor and advances; refuses one not below PixelLimit.
-  int TakePixel();
+  int TakePixel() {
+    const int c = PixelSource[PixelCursor++];
+    if (c >= PixelLimit) RefusePixel();
+    return c;
+  }
+  bool NextInterlacedRow();
+  [[noreturn]] static void RefusePixel();
   static int LargestCode(int width) { return static_cast<std::int16_t>((1 << width) - 1); }
 
   std::int32_t PixelLimit = 0;

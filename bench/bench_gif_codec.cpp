@@ -1,0 +1,246 @@
+// Our LZW image-data coder against giflib's, on the same 640 x 480 frames of 256 colours: a
+// natural-looking one (smooth shading, texture and edges) and a flat one (large areas of one
+// colour). Prints throughput in megapixels per second and, at the end, ours / giflib for both
+// directions (above 1: ours is faster).
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gdi/stream.h"
+#include "gif/gif_decoder.h"
+#include "gif/gif_encoders.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kPixels = kWidth * kHeight;
+
+Bytes NaturalFrame() {
+  std::mt19937 rng(42);
+  std::normal_distribution<double> grain(0.0, 3.0);
+  Bytes px(kPixels);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      double v = 128 + 60 * std::sin(x / 53.0) * std::cos(y / 71.0) + 0.12 * (x - y);
+      if ((x - 320) * (x - 320) + (y - 200) * (y - 200) < 90 * 90) v = 40 + 0.3 * y;  // an object
+      v += grain(rng);
+      px[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+    }
+  return px;
+}
+
+Bytes FlatFrame() {
+  Bytes px(kPixels);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      std::uint8_t v = 17;
+      if (y > 300) v = 200;
+      if (x > 100 && x < 260 && y > 60 && y < 180) v = 3;
+      px[static_cast<std::size_t>(y) * kWidth + x] = v;
+    }
+  return px;
+}
+
+const Bytes& Frame(int kind) {
+  static const Bytes natural = NaturalFrame();
+  static const Bytes flat = FlatFrame();
+  return kind == 0 ? natural : flat;
+}
+const char* KindName(int kind) { return kind == 0 ? "natural" : "flat"; }
+
+// --- ours ----------------------------------------------------------------------------------------
+
+Bytes OursEncode(const Bytes& px) {
+  TMemoryStream out;
+  TLZWEncoder encoder;
+  encoder.EncodeImage(out, 8, kWidth, kHeight, false, px.data(), 256);
+  return out.Bytes();
+}
+
+void OursDecode(const Bytes& data, Bytes& px) {
+  TMemoryStream in;
+  in.Write(data.data(), static_cast<std::int64_t>(data.size()));
+  in.SetPosition(0);
+  DecodeImageData(in, px.data(), kWidth, kHeight, false, {});
+}
+
+// --- giflib through its user I/O functions ------------------------------------------------------
+
+int WriteToBytes(GifFileType* gif, const GifByteType* buffer, int count) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), buffer, buffer + count);
+  return count;
+}
+
+struct Reader {
+  const Bytes* data;
+  std::size_t pos;
+};
+int ReadFromBytes(GifFileType* gif, GifByteType* buffer, int count) {
+  auto* r = static_cast<Reader*>(gif->UserData);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), r->data->size() - r->pos);
+  std::memcpy(buffer, r->data->data() + r->pos, n);
+  r->pos += n;
+  return static_cast<int>(n);
+}
+
+ColorMapObject* GreyMap() {
+  static std::vector<GifColorType> colors = [] {
+    std::vector<GifColorType> c(256);
+    for (int i = 0; i < 256; ++i) c[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
+    return c;
+  }();
+  return GifMakeMapObject(256, colors.data());
+}
+
+Bytes GiflibEncode(const Bytes& px) {
+  Bytes out;
+  out.reserve(px.size());
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, WriteToBytes, &error);
+  ColorMapObject* map = GreyMap();
+  bool ok = gif && EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < kHeight; ++y)
+    ok = EGifPutLine(gif, const_cast<GifPixelType*>(px.data() + static_cast<std::size_t>(y) * kWidth), kWidth) ==
+         GIF_OK;
+  GifFreeMapObject(map);
+  if (!gif || EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("giflib encode failed");
+  return out;
+}
+
+void GiflibDecode(const Bytes& file, Bytes& px) {
+  Reader reader{&file, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, ReadFromBytes, &error);
+  GifRecordType type;
+  bool ok = gif != nullptr;
+  while (ok && DGifGetRecordType(gif, &type) == GIF_OK && type != IMAGE_DESC_RECORD_TYPE) {
+    if (type == TERMINATE_RECORD_TYPE) ok = false;
+  }
+  ok = ok && DGifGetImageDesc(gif) == GIF_OK;
+  for (int y = 0; ok && y < kHeight; ++y)
+    ok = DGifGetLine(gif, px.data() + static_cast<std::size_t>(y) * kWidth, kWidth) == GIF_OK;
+  if (!gif || DGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("giflib decode failed");
+}
+
+// Our image data inside a minimal file, for giflib's decoder: both decoders then read the same codes.
+Bytes WrapForGiflib(const Bytes& data) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a', kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 0xF7, 0, 0};
+  for (int i = 0; i < 256; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+  b.insert(b.end(), {0x2C, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 0});
+  b.insert(b.end(), data.begin(), data.end());
+  b.push_back(0x3B);
+  return b;
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+// --- benchmarks ----------------------------------------------------------------------------------
+
+void BM_Encode_Ours(benchmark::State& state) {
+  const Bytes& px = Frame(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Bytes data = OursEncode(px);
+    bytes = data.size();
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(KindName(static_cast<int>(state.range(0))));
+}
+
+void BM_Encode_Giflib(benchmark::State& state) {
+  const Bytes& px = Frame(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Bytes file = GiflibEncode(px);
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(KindName(static_cast<int>(state.range(0))));
+}
+
+void BM_Decode_Ours(benchmark::State& state) {
+  const Bytes& px = Frame(static_cast<int>(state.range(0)));
+  const Bytes data = OursEncode(px);
+  Bytes out(kPixels);
+  OursDecode(data, out);
+  Check(out == px, "our decoder disagrees");
+  for (auto _ : state) {
+    OursDecode(data, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.SetLabel(KindName(static_cast<int>(state.range(0))));
+}
+
+void BM_Decode_Giflib(benchmark::State& state) {
+  const Bytes& px = Frame(static_cast<int>(state.range(0)));
+  const Bytes file = WrapForGiflib(OursEncode(px));
+  Bytes out(kPixels);
+  GiflibDecode(file, out);
+  Check(out == px, "giflib disagrees with our encoder");
+  for (auto _ : state) {
+    GiflibDecode(file, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.SetLabel(KindName(static_cast<int>(state.range(0))));
+}
+
+BENCHMARK(BM_Encode_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_Giflib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode_Giflib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Keeps the console output and remembers each run's time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-10s %-8s %14s %14s %16s\n", "direction", "content", "ours Mpx/s", "giflib Mpx/s",
+              "ours / giflib");
+  for (const char* dir : {"Encode", "Decode"})
+    for (int kind : {0, 1}) {
+      const std::string suffix = "/" + std::to_string(kind);
+      const auto ours = reporter.seconds.find(std::string("BM_") + dir + "_Ours" + suffix);
+      const auto theirs = reporter.seconds.find(std::string("BM_") + dir + "_Giflib" + suffix);
+      if (ours == reporter.seconds.end() || theirs == reporter.seconds.end()) continue;
+      const double a = kPixels / ours->second / 1e6;
+      const double b = kPixels / theirs->second / 1e6;
+      std::printf("%-10s %-8s %14.1f %14.1f %16.2f\n", dir, KindName(kind), a, b, a / b);
+    }
+  benchmark::Shutdown();
+  return 0;
+}
