@@ -4,7 +4,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "imaging/color_reduction.h"
