@@ -1,5 +1,7 @@
 #include "program_entry.h"
 
+#include <QIcon>
+
 #include "forms.h"
 #include "main_form.h"
 #include "message_form.h"
@@ -30,19 +32,28 @@ void ShowSplash() {
   logo_flash = nullptr;
 }
 
+namespace {
+template <class T>
+void Free(T*& form) {
+  delete form;
+  form = nullptr;
+}
+}  // namespace
+
 void DestroyConverterForms() {
-  for (TForm** form : {&Form3, reinterpret_cast<TForm**>(&sure_Form), reinterpret_cast<TForm**>(&logo_flash),
-                       &about_form, &RUN_FORM}) {
-    delete *form;
-    *form = nullptr;
-  }
-  delete Form1;
-  Form1 = nullptr;
+  // The message dialog reads the main window's answer cells, so it goes first.
+  Free(Form3);
+  Free(sure_Form);
+  Free(logo_flash);
+  Free(about_form);
+  Free(RUN_FORM);
+  Free(Form1);
 }
 
 int RunConverter(int argc, char** argv) {
   TApplication app(argc, argv);
   app.SetTitle(QStringLiteral("Tarnivo"));
+  app.setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
   CreateConverterForms();
   ShowSplash();
   int rc = app.Run();
