@@ -396,8 +396,11 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TPersistent* parent) {
 // --- registries ---------------------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<TExtensionList> gLabelRegistry;
-std::unique_ptr<TAppExtensionList> gIdentifierRegistry;
+// Plain pointers, owned here and freed only by ReleaseExtensionRegistries: the codec's shut-down
+// runs from another file's static object at program exit, possibly after this file's statics would
+// have been destroyed, so nothing may destroy the registries behind its back.
+TExtensionList* gLabelRegistry = nullptr;
+TAppExtensionList* gIdentifierRegistry = nullptr;
 }  // namespace
 
 TGIFExtensionClass TExtensionList::Find(std::uint8_t label) const {
@@ -414,7 +417,7 @@ TGIFExtensionClass TAppExtensionList::Find(const TGIFAppIdentifier& identifier) 
 
 TExtensionList& LabelRegistry() {
   if (!gLabelRegistry) {
-    gLabelRegistry = std::make_unique<TExtensionList>();
+    gLabelRegistry = new TExtensionList();
     gLabelRegistry->Add(ExtPlainText, TGIFTextExtension::StaticClass());
     gLabelRegistry->Add(ExtGraphicControl, TGIFGraphicControlExtension::StaticClass());
     gLabelRegistry->Add(ExtComment, TGIFCommentExtension::StaticClass());
@@ -425,7 +428,7 @@ TExtensionList& LabelRegistry() {
 
 TAppExtensionList& IdentifierRegistry() {
   if (!gIdentifierRegistry) {
-    gIdentifierRegistry = std::make_unique<TAppExtensionList>();
+    gIdentifierRegistry = new TAppExtensionList();
     gIdentifierRegistry->Add(AppIdentifierOf("NETSCAPE2.0"), TGIFAppExtNSLoop::StaticClass());
     gIdentifierRegistry->Add(AppIdentifierOf("ANIMEXTS1.0"), TGIFAppExtNSLoop::StaticClass());
   }
@@ -433,8 +436,10 @@ TAppExtensionList& IdentifierRegistry() {
 }
 
 void ReleaseExtensionRegistries() {
-  gLabelRegistry.reset();
-  gIdentifierRegistry.reset();
+  delete gLabelRegistry;
+  gLabelRegistry = nullptr;
+  delete gIdentifierRegistry;
+  gIdentifierRegistry = nullptr;
 }
 
 TGIFExtensionClass ClassOfLabel(std::uint8_t label) { return LabelRegistry().Find(label); }
