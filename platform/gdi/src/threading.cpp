@@ -123,15 +123,14 @@ void Synchronize(const std::function<void()>& step) {
 bool CheckSynchronize() {
   if (!IsMainThread()) return false;
   TSyncQueue& queue = SyncQueue();
-  bool ranAny = false;
-  for (;;) {
-    TSyncCall* call = nullptr;
-    {
-      std::lock_guard<std::mutex> guard(queue.mutex);
-      if (queue.calls.empty()) break;
-      call = queue.calls.front();
-      queue.calls.pop_front();
-    }
+  // Only the calls queued by now: a thread that queues its next call as soon as one has run must
+  // not keep the main thread in here.
+  std::deque<TSyncCall*> calls;
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    calls.swap(queue.calls);
+  }
+  for (TSyncCall* call : calls) {
     try {
       (*call->step)();
     } catch (...) {
@@ -143,9 +142,8 @@ bool CheckSynchronize() {
       call->done = true;
     }
     queue.done.notify_all();
-    ranAny = true;
   }
-  return ranAny;
+  return !calls.empty();
 }
 
 void SetSynchronizeWakeup(std::function<void()> wakeup) {

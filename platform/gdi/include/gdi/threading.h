@@ -69,8 +69,8 @@ void SetMainThread();
 // Runs `step` on the main thread and returns when it has run; a failure inside it is raised again
 // in the caller. On the main thread the step runs at once.
 void Synchronize(const std::function<void()>& step);
-// Runs the calls that other threads queued for the main thread, in their order. Returns whether any
-// ran; does nothing off the main thread.
+// Runs the calls that other threads had queued for the main thread when it was called, in their
+// order. Returns whether any ran; does nothing off the main thread.
 bool CheckSynchronize();
 // Called (from the queuing thread) whenever a call is queued, so that an event loop can wake up and
 // pump; none by default. The form layer installs its own.
