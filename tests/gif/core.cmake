@@ -14,3 +14,5 @@ tarnivo_add_test(test_gif_frame LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_frame.cpp LIBS core_testutil)
 tarnivo_add_test(test_gif_image LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_image.cpp LIBS core_testutil)
+tarnivo_add_test(test_gif_image_interop LABELS interop
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_image_interop.cpp LIBS core_testutil)
