@@ -34,10 +34,11 @@ double Lanczos3(double x) {
   return x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
 }
 
-// The source pixels and integer weights behind one output coordinate.
+// The source pixels (clamped to the picture) and integer weights behind one output coordinate.
 struct Contribution {
   int first = 0;
   std::vector<int> weights;  // sum exactly kWeightOne
+  std::vector<int> index;    // source coordinate of each weight, clamped to the picture
 };
 
 std::vector<Contribution> Contributions(int sourceSize, int destSize, TResampleFilter filter) {
@@ -74,11 +75,16 @@ std::vector<Contribution> Contributions(int sourceSize, int destSize, TResampleF
     }
     c.weights[biggest] += kWeightOne - sum;  // exact unity keeps flat areas flat
   }
+  for (Contribution& c : out) {
+    c.index.resize(c.weights.size());
+    for (std::size_t k = 0; k < c.weights.size(); ++k) c.index[k] = std::clamp(c.first + static_cast<int>(k), 0, sourceSize - 1);
+  }
   return out;
 }
 
-std::uint8_t Settle(std::int64_t acc) {
-  return static_cast<std::uint8_t>(std::clamp<std::int64_t>((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
+// Sums stay far inside 32 bits: 255 times the weights' absolute sum, which is below 2 * kWeightOne.
+std::uint8_t Settle(std::int32_t acc) {
+  return static_cast<std::uint8_t>(std::clamp((acc + kWeightOne / 2) >> kWeightBits, 0, 255));
 }
 
 void Nearest(const TBitmap& src, TBitmap& dest) {
@@ -103,23 +109,30 @@ void Filtered(const TBitmap& src, TBitmap& dest, TResampleFilter filter) {
     std::uint8_t* m = mid.data() + static_cast<std::size_t>(y) * dw * 3;
     for (int x = 0; x < dw; ++x) {
       const Contribution& c = across[static_cast<std::size_t>(x)];
-      std::int64_t acc[3] = {0, 0, 0};
-      for (std::size_t k = 0; k < c.weights.size(); ++k) {
-        const int sx = std::clamp(c.first + static_cast<int>(k), 0, sw - 1);
-        for (int ch = 0; ch < 3; ++ch) acc[ch] += static_cast<std::int64_t>(c.weights[k]) * s[3 * sx + ch];
+      std::int32_t b = 0, g = 0, r = 0;
+      const std::size_t taps = c.weights.size();
+      for (std::size_t k = 0; k < taps; ++k) {
+        const std::uint8_t* p = s + 3 * c.index[k];
+        const std::int32_t w = c.weights[k];
+        b += w * p[0];
+        g += w * p[1];
+        r += w * p[2];
       }
-      for (int ch = 0; ch < 3; ++ch) m[3 * x + ch] = Settle(acc[ch]);
+      m[3 * x] = Settle(b);
+      m[3 * x + 1] = Settle(g);
+      m[3 * x + 2] = Settle(r);
     }
   }
-  std::vector<std::int64_t> acc(static_cast<std::size_t>(dw) * 3);
+  std::vector<std::int32_t> acc(static_cast<std::size_t>(dw) * 3);
   for (int y = 0; y < dh; ++y) {
     const Contribution& c = down[static_cast<std::size_t>(y)];
     std::fill(acc.begin(), acc.end(), 0);
     for (std::size_t k = 0; k < c.weights.size(); ++k) {
-      const int sy = std::clamp(c.first + static_cast<int>(k), 0, sh - 1);
-      const std::uint8_t* m = mid.data() + static_cast<std::size_t>(sy) * dw * 3;
-      const std::int64_t w = c.weights[k];
-      for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += w * m[i];
+      const std::uint8_t* m = mid.data() + static_cast<std::size_t>(c.index[k]) * dw * 3;
+      const std::int32_t w = c.weights[k];
+      std::int32_t* a = acc.data();
+      const std::size_t n = acc.size();
+      for (std::size_t i = 0; i < n; ++i) a[i] += w * m[i];
     }
     std::uint8_t* d = dest.ScanLine(y);
     for (std::size_t i = 0; i < acc.size(); ++i) d[i] = Settle(acc[i]);
