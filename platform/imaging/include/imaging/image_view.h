@@ -25,7 +25,8 @@ public:
   TIELayer& operator=(const TIELayer&) = delete;
 
   // The layer's picture. Replacing or resizing it (anything that raises its change notification)
-  // drops the alpha channel; drawing into it keeps it.
+  // drops the alpha channel; drawing into it keeps it. The layer owns the bitmap's OnChange for
+  // this; callers leave it alone.
   TBitmap& Bitmap() { return bitmap_; }
   const TBitmap& Bitmap() const { return bitmap_; }
   // One byte per pixel, 0 transparent to 255 opaque; empty means opaque.
