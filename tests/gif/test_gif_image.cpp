@@ -6,6 +6,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_support.h"
+#include "gdi/picture.h"
 
 using coretest::AddFrame;
 using coretest::Bytes;
@@ -370,4 +371,34 @@ TEST(GifImage, SavingReportsProgress) {
                          {list, TProgressStage::psRunning, 67, false},
                          {list, TProgressStage::psRunning, 100, false},
                          {&image, TProgressStage::psEnding, 100, true}}));
+}
+
+TEST(GifImage, PaletteCacheAndItsRecursionGuard) {
+  TGIFImage image;
+  EXPECT_EQ(image.ImagePalette(), 0u);  // nothing to make a palette of
+  image.GlobalColorTable().AppendColor(clRed);
+  const HPALETTE cached = image.ImagePalette();
+  ASSERT_TRUE(IsPaletteHandle(cached));
+  EXPECT_EQ(image.ImagePalette(), cached);
+  EXPECT_EQ(image.Palette(), cached);
+  image.SetImagePalette(cached);  // the same handle: nothing happens
+  EXPECT_TRUE(IsPaletteHandle(cached));
+  image.GlobalColorTable().AppendColor(clBlue);  // a change of the table drops it
+  EXPECT_FALSE(IsPaletteHandle(cached));
+
+  // A first frame without colours asks the image back for its palette while it is being built.
+  TGIFImage bare;
+  AddFrame(bare, 0, 0, 1, 1, {0});
+  EXPECT_EQ(ErrorOf([&] { bare.ImagePalette(); }), "No global or local color table defined");
+  EXPECT_EQ(ErrorOf([&] { bare.ImagePalette(); }), "No global or local color table defined");  // not stuck
+}
+
+TEST(GifImage, RegisteredWithThePictureClass) {
+  const auto entry = TPicture::FindFileFormat("gif");
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->Description, "GIF Image");
+  EXPECT_EQ(entry->Create()->ClassName(), "TGIFImage");
+  EXPECT_NE(GIFClipboardFormat, 0u);
+  EXPECT_EQ(ClipboardFormatName(GIFClipboardFormat), "GIF Image");
+  EXPECT_TRUE(TPicture::SupportsClipboardFormat(GIFClipboardFormat));
 }
