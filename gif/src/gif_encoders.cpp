@@ -13,12 +13,28 @@
 
 void THashTable::FreeDeleter::operator()(std::uint16_t* p) const { std::free(p); }
 
+namespace {
+// One all-zero block of slots per thread, handed from a finished table to the next.
+thread_local std::unique_ptr<std::uint16_t[], void (*)(std::uint16_t*)> tSpareSlots{
+    nullptr, [](std::uint16_t* p) { std::free(p); }};
+}  // namespace
+
 THashTable::THashTable() {
-  // calloc leaves the pages to the system's zero fill, so a small frame does not pay for clearing
-  // two megabytes it never touches.
-  Slots.reset(static_cast<std::uint16_t*>(std::calloc(SlotCount, sizeof(std::uint16_t))));
-  if (!Slots) throw EOutOfMemory();
+  if (tSpareSlots) {
+    Slots.reset(tSpareSlots.release());
+  } else {
+    // calloc leaves the pages to the system's zero fill, so a small frame does not pay for
+    // clearing two megabytes it never touches.
+    Slots.reset(static_cast<std::uint16_t*>(std::calloc(SlotCount, sizeof(std::uint16_t))));
+    if (!Slots) throw EOutOfMemory();
+  }
   UsedKeys.reserve(4096);
+}
+
+THashTable::~THashTable() {
+  if (!Slots || tSpareSlots) return;
+  ClearSlots();
+  tSpareSlots.reset(Slots.release());
 }
 
 void THashTable::ClearSlots() {

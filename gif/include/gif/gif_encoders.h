@@ -15,10 +15,14 @@ inline constexpr std::uint8_t CodecRLE = 1;
 
 // The LZW string table: (prefix code, pixel) -> code. An exact direct map of 4096 x 256 entries,
 // so a lookup is one load and no input can make a search run on; clearing touches only the keys
-// added since the last clear.
+// added since the last clear. The 2 MB of slots are kept for the thread's next table once this one
+// is done (and cleared), so coding many frames does not pay for a fresh zeroed block each time.
 class THashTable {
 public:
   THashTable();
+  ~THashTable();
+  THashTable(const THashTable&) = delete;
+  THashTable& operator=(const THashTable&) = delete;
   void ClearSlots();
   // key = prefix code * 256 + pixel (below 2^20); code below 4096.
   void AddString(std::uint32_t key, int code);
