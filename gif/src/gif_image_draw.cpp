@@ -1,5 +1,7 @@
-// Drawing the image on a canvas: its first frame, or its animation through a painter
-// (gif_image_painting.cpp), and the screen bitmap stretched or tiled into a rectangle.
+// Drawing the image on a canvas: the first frame for an image that does not animate, the painters'
+// animation otherwise (gif_image_painting.cpp), and the screen bitmap stretched or tiled.
+#include <algorithm>
+
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "gif/gif_support.h"
@@ -7,18 +9,19 @@
 void TGIFImage::DrawImage(TCanvas& canvas, const TRect& rect) {
   if (drawBusy_ || IsEmptyImage()) return;
   drawBusy_ = true;
-  struct Release {
-    bool* flag;
-    ~Release() {
-      if (flag) *flag = false;
+  bool imageStands = true;
+  try {
+    if (FrameList().ItemCount() == 1 || (DrawFlags & DrawAnimated) == 0) {
+      FrameList().FrameAt(0)->DrawFrame(canvas, rect, (DrawFlags & DrawTiled) != 0, (DrawFlags & DrawTransparent) != 0);
+    } else {
+      // The animation's own path; false when the image was freed while it played.
+      imageStands = DrawImageAnimated(*this, canvas, rect);
     }
-  } release{&drawBusy_};
-  if (frameList_->ItemCount() == 1 || (DrawFlags & DrawAnimated) == 0) {
-    frameList_->FrameAt(0)->DrawFrame(canvas, rect, (DrawFlags & DrawTiled) != 0, (DrawFlags & DrawTransparent) != 0);
-    return;
+  } catch (...) {
+    drawBusy_ = false;
+    throw;
   }
-  // When the image is freed during a play on this thread, nothing of it may be touched afterwards.
-  if (!DrawImageAnimated(*this, canvas, rect)) release.flag = nullptr;
+  if (imageStands) drawBusy_ = false;
 }
 
 void TGIFImage::DrawScreenBitmap(TCanvas& canvas, const TRect& rect) {
@@ -28,13 +31,15 @@ void TGIFImage::DrawScreenBitmap(TCanvas& canvas, const TRect& rect) {
     canvas.StretchDraw(rect, *screen);
     return;
   }
-  const int w = Width(), h = Height();
-  if (w <= 0 || h <= 0) return;
-  for (int x = rect.Left; x < rect.Right; x += w)
-    for (int y = rect.Top; y < rect.Bottom; y += h) canvas.StretchDraw(Rect(x, y, x + w, y + h), *screen);
+  // At least one pixel per step, so that an image of zero size cannot tile forever.
+  const int w = std::max(Width(), 1), h = std::max(Height(), 1);
+  for (std::int64_t x = rect.Left; x < rect.Right; x += w)
+    for (std::int64_t y = rect.Top; y < rect.Bottom; y += h)
+      canvas.StretchDraw(Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x) + Width(), static_cast<int>(y) + Height()),
+                         *screen);
 }
 
 void TGIFImage::DropScreenBitmap() {
-  if (activePainter_) activePainter_->StopPainting();
+  if (activePainter_) activePainter_->StopPainting();  // without waiting
   screenBitmap_.reset();
 }

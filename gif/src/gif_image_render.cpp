@@ -1,15 +1,11 @@
-// The image as one bitmap of its logical screen: the first frame rendered, or the buffer an
-// animation paints into.
+// The image as one bitmap of its logical screen: the first frame's rendering when it covers the
+// screen, else the first frame drawn at its place on a bitmap of the screen's size.
 #include "gif/gif_image.h"
 #include "gif/gif_support.h"
 
 void TGIFImage::AssignInto(TPersistent* dest) {
   if (auto* bitmap = dynamic_cast<TBitmap*>(dest)) {
-    TBitmap* screen = RenderScreenBitmap();
-    if (screen)
-      bitmap->Assign(screen);
-    else
-      bitmap->SetSize(0, 0);
+    bitmap->Assign(RenderScreenBitmap());
     return;
   }
   TGraphic::AssignTo(dest);
@@ -19,28 +15,31 @@ TBitmap* TGIFImage::RenderScreenBitmap() {
   if (IsEmptyImage()) return nullptr;
   if (screenBitmap_) return screenBitmap_.get();
   screenBitmap_ = std::make_unique<TBitmap>();
-  screenBitmap_->OnChange = [this](TPersistent*) { NotifyChanged(this); };
-  TGIFSubImage* first = frameList_->FrameAt(0);
+  TBitmap* screen = screenBitmap_.get();
+  screen->OnChange = [this](TPersistent*) { NotifyChanged(this); };
   try {
-    if (first->FrameWidth() == Width() && first->FrameHeight() == Height()) {
-      if (TBitmap* rendering = first->RenderBitmap()) screenBitmap_->Assign(rendering);
-      return screenBitmap_.get();
+    TGIFSubImage& first = *FrameList().FrameAt(0);
+    if (first.FrameWidth() == Width() && first.FrameHeight() == Height()) {
+      screen->Assign(first.RenderBitmap());
+      return screen;
     }
-    if (const HPALETTE palette = ImagePalette()) screenBitmap_->SetPalette(CopyPalette(palette));
-    screenBitmap_->SetHeight(Height());
-    screenBitmap_->SetWidth(Width());
-    first->DrawFrame(screenBitmap_->Canvas(), Rect(0, 0, Width(), Height()), false, false);
+    screen->SetPalette(CopyPalette(ImagePalette()));
+    screen->SetHeight(Height());
+    screen->SetWidth(Width());
+    first.DrawFrame(screen->Canvas(), Rect(0, 0, Width(), Height()), false, false);
   } catch (...) {
-    screenBitmap_.reset();
+    // A half-made screen bitmap must not pass for the image's.
+    if (screenBitmap_.get() == screen) screenBitmap_.reset();
     throw;
   }
-  return screenBitmap_.get();
+  return screen;
 }
 
 TBitmap* TGIFImage::NewScreenBitmap() {
   if (screenBitmap_) return screenBitmap_.get();
-  screenBitmap_ = std::make_unique<TBitmap>();
-  if (const HPALETTE palette = ImagePalette()) screenBitmap_->SetPalette(CopyPalette(palette));
-  screenBitmap_->SetSize(Width(), Height());
+  auto screen = std::make_unique<TBitmap>();
+  screen->SetPalette(CopyPalette(ImagePalette()));
+  screen->SetSize(Width(), Height());
+  screenBitmap_ = std::move(screen);
   return screenBitmap_.get();
 }

@@ -29,7 +29,7 @@ std::unique_ptr<TColorLookup> CreateLookup(TColorReduction mode, HPALETTE palett
 
 }  // namespace
 
-std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& bitmap, TColorReduction mode, TDitherMode dither,
+std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, TColorReduction mode, TDitherMode dither,
                                             int quantizeBits, HPALETTE palette) {
   auto result = std::make_unique<TBitmap>();
   if (mode == ReduceNone) {
@@ -42,7 +42,8 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& bitmap, TColorReduction mod
   // The caller's bitmap is read, never converted: a bitmap of another format is read through a
   // 24-bit copy, so its format and alpha stay as they were.
   std::unique_ptr<TBitmap> copy;
-  TBitmap* source = &bitmap;
+  // A 24-bit bitmap is read as it is: the reader's change to 24 bits leaves it untouched.
+  TBitmap* source = const_cast<TBitmap*>(&bitmap);
   if (bitmap.PixelFormat() != pf24bit) {
     copy = std::make_unique<TBitmap>();
     copy->Assign(&bitmap);

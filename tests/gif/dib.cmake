@@ -13,3 +13,12 @@ tarnivo_add_test(test_gif_reduce LABELS unit
 tarnivo_add_test(test_gif_reduce_interop LABELS interop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_reduce_interop.cpp
   LIBS tarnivo_gif dib_testutil)
+
+# Frames from graphics and back: import, rendering, drawing, the screen bitmap.
+tarnivo_add_test(test_gif_import LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_import.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_gif_render.cpp
+  LIBS tarnivo_gif dib_testutil)
+tarnivo_add_test(test_gif_import_interop LABELS interop
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_import_interop.cpp
+  LIBS tarnivo_gif dib_testutil)

@@ -25,5 +25,5 @@ inline constexpr TColorReduction ReducePalette = 9;
 // dither kind or the palette gives nothing to convert with. The source bitmap is never changed: it
 // is read through a 24-bit copy when it has another format. quantizeBits (mode 7) is taken in 1..8;
 // palette (mode 9) stays the caller's.
-std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& bitmap, TColorReduction mode, TDitherMode dither,
+std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, TColorReduction mode, TDitherMode dither,
                                             int quantizeBits, HPALETTE palette);

@@ -334,6 +334,15 @@ void TBitmap::SetMonochrome(bool value) {
   SetPixelFormat(value ? pf1bit : pf24bit);
 }
 
+std::unique_ptr<TBitmap> TBitmap::CreateMask(TColor transparentColor) const {
+  auto mask = std::make_unique<TBitmap>(width_, height_, pf1bit);
+  const COLORREF key = ColorToRGB(transparentColor);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x)
+      if (GetPixelRGB(x, y) == key) mask->SetPixelValue(x, y, 1);
+  return mask;
+}
+
 TColor TBitmap::TransparentColor() const {
   if (transparentMode_ == TTransparentMode::tmFixed && transparentColor_ != clDefault) return transparentColor_;
   if (Empty()) return clDefault;

@@ -59,6 +59,22 @@ void StretchBlt(TBitmap& dest, const TRect& destRect, const TBitmap& source, con
   }
 }
 
+void MaskBlt(TBitmap& dest, const TRect& destRect, const TBitmap& source, TPoint src, const TBitmap& mask,
+             TPoint maskOrigin) {
+  TRect r;
+  if (!IntersectRect(r, destRect, Rect(0, 0, dest.Width(), dest.Height()))) return;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const int sy = src.Y + (y - destRect.Top), my = maskOrigin.Y + (y - destRect.Top);
+    if (sy < 0 || sy >= source.Height()) continue;
+    for (int x = r.Left; x < r.Right; ++x) {
+      const int sx = src.X + (x - destRect.Left), mx = maskOrigin.X + (x - destRect.Left);
+      if (sx < 0 || sx >= source.Width()) continue;
+      if (mask.GetPixelValue(mx, my) != 0) continue;  // GetPixelValue gives 0 outside the mask
+      dest.SetPixelRGB(x, y, source.GetPixelRGB(sx, sy));
+    }
+  }
+}
+
 TColor TCanvas::Pixel(int x, int y) const {
   if (!target_ || x < 0 || y < 0 || x >= target_->Width() || y >= target_->Height()) return -1;
   return static_cast<TColor>(target_->GetPixelRGB(x, y));

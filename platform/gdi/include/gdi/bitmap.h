@@ -68,6 +68,10 @@ public:
   bool Monochrome() const { return format_ == pf1bit; }
   void SetMonochrome(bool value);
 
+  // A new 1-bit bitmap of this size whose bits are set where the pixel has the given colour (the
+  // mask of a transparent colour); the caller owns it.
+  std::unique_ptr<TBitmap> CreateMask(TColor transparentColor) const;
+
   TColor TransparentColor() const;
   void SetTransparentColor(TColor color);
   TTransparentMode TransparentMode() const { return transparentMode_; }

@@ -2,6 +2,7 @@
 // A drawing surface over a bitmap, in software. Colours are TColor values; system colours resolve
 // through ColorToRGB.
 #include <mutex>
+#include "gdi/graphic.h"
 #include "gdi/types.h"
 
 class TBitmap;
@@ -48,6 +49,12 @@ public:
   // Copies source's srcRect into destRect of this canvas, stretched (nearest pixel), with CopyMode.
   void CopyRect(const TRect& destRect, TCanvas& source, const TRect& srcRect);
 
+  // Raised by drawing code that wrote to the surface directly, after its last write.
+  TNotifyEvent OnChange;
+  void Changed() {
+    if (OnChange) OnChange(nullptr);
+  }
+
   // Serialises drawing between a painter thread and its owner.
   void Lock() { mutex_.lock(); }
   void Unlock() { mutex_.unlock(); }
@@ -62,3 +69,8 @@ private:
 // sampling, clipped to both bitmaps. Mirrored rectangles (negative extents) are honoured.
 void StretchBlt(TBitmap& dest, const TRect& destRect, const TBitmap& source, const TRect& srcRect,
                 TCopyMode rop);
+// Unstretched copy of source's rectangle at src (of destRect's size) into destRect, except where the
+// mask bit at maskOrigin + the same offset is set: there the destination stays. The mask is a
+// 1-bit bitmap; pixels outside it count as clear.
+void MaskBlt(TBitmap& dest, const TRect& destRect, const TBitmap& source, TPoint src, const TBitmap& mask,
+             TPoint maskOrigin);

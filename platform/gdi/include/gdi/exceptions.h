@@ -18,6 +18,13 @@ public:
   EOutOfMemory() : Exception("Out of memory") {}
   explicit EOutOfMemory(const std::string& message) : Exception(message) {}
 };
+// The silent abort: a handler cancels an operation with it, and the operation ends without an error
+// being shown.
+class EAbort : public Exception {
+public:
+  EAbort() : Exception("Operation aborted") {}
+  explicit EAbort(const std::string& message) : Exception(message) {}
+};
 class EListError : public Exception { using Exception::Exception; };
 class EConvertError : public Exception { using Exception::Exception; };
 class EStreamError : public Exception { using Exception::Exception; };

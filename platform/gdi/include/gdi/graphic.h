@@ -8,6 +8,7 @@
 #include "gdi/stream.h"
 #include "gdi/types.h"
 
+class TBitmap;
 class TCanvas;
 
 class TPersistent {
@@ -46,6 +47,9 @@ public:
   virtual void SaveToFile(const std::filesystem::path& path);
   // Draws the graphic stretched into rect of the canvas.
   virtual void Draw(TCanvas& canvas, const TRect& rect) = 0;
+  // The graphic's own monochrome mask at its size, set where it is transparent, as icons carry one;
+  // none for graphics without (the graphic keeps it).
+  virtual const TBitmap* MonochromeMask() const { return nullptr; }
 
   bool PaletteModified() const { return paletteModified_; }
   void SetPaletteModified(bool value) { paletteModified_ = value; }
