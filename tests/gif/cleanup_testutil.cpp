@@ -46,29 +46,29 @@ int Run(const std::string& command, std::string* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TGIFSubImage* AddFrame(TGIFImage& image, const FrameSpec& spec) {
+TGIFSubImage* AddFrame(TGIFImage& image, const FrameSpec& layout) {
   auto frame = std::make_unique<TGIFSubImage>(&image);
-  frame->SetFrameBounds(spec.Left, spec.Top, spec.Width, spec.Height);
-  if (!spec.Pixels.empty()) {
-    if (spec.Pixels.size() != std::size_t(spec.Width) * spec.Height) throw std::logic_error("pixel count");
-    std::copy(spec.Pixels.begin(), spec.Pixels.end(), frame->PixelData());
+  frame->SetFrameBounds(layout.Left, layout.Top, layout.Width, layout.Height);
+  if (!layout.Pixels.empty()) {
+    if (layout.Pixels.size() != std::size_t(layout.Width) * layout.Height) throw std::logic_error("pixel count");
+    std::copy(layout.Pixels.begin(), layout.Pixels.end(), frame->PixelData());
   }
-  for (TColor c : spec.Local) frame->LocalColorTable().AppendColor(c);
-  if (spec.Loop) {
+  for (TColor c : layout.Local) frame->LocalColorTable().AppendColor(c);
+  if (layout.Loop) {
     auto loop = std::make_unique<TGIFAppExtNSLoop>(frame.get());
     frame->FrameExtensions().AppendItem(loop.get());
     loop.release();
   }
-  if (spec.Delay >= 0 || spec.Transparent >= 0) {
+  if (layout.Delay >= 0 || layout.Transparent >= 0) {
     auto control = std::make_unique<TGIFGraphicControlExtension>(frame.get());
     TGIFGraphicControlExtension* gce = control.get();
     frame->FrameExtensions().AppendItem(gce);
     control.release();
-    gce->SetFrameDelay(static_cast<std::uint16_t>(std::max(spec.Delay, 0)));
-    gce->SetDisposalMethod(spec.Disposal);
-    if (spec.Transparent >= 0) {
+    gce->SetFrameDelay(static_cast<std::uint16_t>(std::max(layout.Delay, 0)));
+    gce->SetDisposalMethod(layout.Disposal);
+    if (layout.Transparent >= 0) {
       gce->SetTransparencyOn(true);
-      gce->SetTransparentIndex(static_cast<std::uint8_t>(spec.Transparent));
+      gce->SetTransparentIndex(static_cast<std::uint8_t>(layout.Transparent));
     }
   }
   TGIFSubImage* raw = frame.get();

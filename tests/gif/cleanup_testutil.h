@@ -24,7 +24,7 @@ struct FrameSpec {
   bool Loop = false;                  // a looping extension (count 0) in front
 };
 // Appends the frame to the image (which owns it) and returns it.
-TGIFSubImage* AddFrame(TGIFImage& image, const FrameSpec& spec);
+TGIFSubImage* AddFrame(TGIFImage& image, const FrameSpec& layout);
 // The frame's colour at (x, y) of its own rectangle, through its active table.
 TColor ColorOf(TGIFSubImage& frame, int x, int y);
 // Writes the image to the file.

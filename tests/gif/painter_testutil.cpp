@@ -54,24 +54,24 @@ TGIFImage* BuildImage(const std::vector<TFrameSpec>& frames, int screenWidth, in
   for (TColor c : {clBlack, clRed, clLime, clBlue, clWhite, TColor(0x00FFFF)}) table.AppendColor(c);
   image->SetScreenWidth(screenWidth);
   image->SetScreenHeight(screenHeight);
-  for (const TFrameSpec& spec : frames) {
+  for (const TFrameSpec& layout : frames) {
     auto* frame = new TGIFSubImage(image);
-    frame->SetFrameBounds(spec.left, spec.top, spec.width, spec.height);
+    frame->SetFrameBounds(layout.left, layout.top, layout.width, layout.height);
     frame->RequirePixels();
-    for (int y = 0; y < spec.height; ++y)
-      for (int x = 0; x < spec.width; ++x) frame->ScanlineAt(y)[x] = spec.fill;
-    if (spec.loopCount >= 0) {
+    for (int y = 0; y < layout.height; ++y)
+      for (int x = 0; x < layout.width; ++x) frame->ScanlineAt(y)[x] = layout.fill;
+    if (layout.loopCount >= 0) {
       auto* loop = new TGIFAppExtNSLoop(frame);
-      loop->LoopCount = static_cast<std::uint16_t>(spec.loopCount);
+      loop->LoopCount = static_cast<std::uint16_t>(layout.loopCount);
       frame->FrameExtensions().AppendItem(loop);
     }
-    if (spec.delay >= 0) {
+    if (layout.delay >= 0) {
       auto* control = new TGIFGraphicControlExtension(frame);
-      control->SetFrameDelay(static_cast<std::uint16_t>(spec.delay));
-      control->SetDisposalMethod(spec.disposal);
+      control->SetFrameDelay(static_cast<std::uint16_t>(layout.delay));
+      control->SetDisposalMethod(layout.disposal);
       frame->FrameExtensions().AppendItem(control);
-      if (spec.transparent >= 0) {
-        control->SetTransparentIndex(static_cast<std::uint8_t>(spec.transparent));
+      if (layout.transparent >= 0) {
+        control->SetTransparentIndex(static_cast<std::uint8_t>(layout.transparent));
         control->SetTransparencyOn(true);
       }
     }

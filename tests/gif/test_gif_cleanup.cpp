@@ -467,12 +467,12 @@ TEST(CleanUpFrames, NeedlessDisposal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TGIFImage image;
-    auto spec = [](const TRect& r, int disposal, int transparent) {
+    auto layout = [](const TRect& r, int disposal, int transparent) {
       return FrameSpec{r.Left, r.Top, r.Width(), r.Height(), Palette(8), Ramp(r.Width(), r.Height(), 7), 5, disposal, transparent};
     };
-    AddFrame(image, spec(Rect(0, 0, 8, 8), 0, -1));
-    TGIFSubImage* first = AddFrame(image, spec(c.first, 2, -1));
-    AddFrame(image, spec(c.second, c.secondDisposal, c.secondTransparent ? 0 : -1));
+    AddFrame(image, layout(Rect(0, 0, 8, 8), 0, -1));
+    TGIFSubImage* first = AddFrame(image, layout(c.first, 2, -1));
+    AddFrame(image, layout(c.second, c.secondDisposal, c.secondTransparent ? 0 : -1));
     image.CleanUpFrames(CleanupDropRedundant, 0, 0, 8);
     EXPECT_EQ(first->ControlExtension()->DisposalMethod(), c.expected);
   }
