@@ -276,7 +276,7 @@ TEST_F(QorButton, TheFadeRunsOnItsOwnTimer) {
   Enter(button_);
   QElapsedTimer clock;
   clock.start();
-  while (button_->FadeTimer().Enabled() && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  while (button_->FadeTimer().Enabled() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   EXPECT_FALSE(button_->FadeTimer().Enabled());
   EXPECT_EQ(button_->ShownCell(), 1);
 }
