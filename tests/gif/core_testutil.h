@@ -4,8 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "gdi/stream.h"
 
 class TGIFImage;
 class TGIFSubImage;
@@ -14,6 +17,11 @@ namespace coretest {
 
 using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
+
+// The text of the exception f raises, or "" when it raises none.
+std::string ErrorOf(const std::function<void()>& f);
+// A memory stream holding bytes, positioned at its start.
+TMemoryStream StreamOf(const Bytes& bytes);
 
 // TARNIVO_TEST_TMP/core/<name>, emptied and created.
 std::filesystem::path FreshDir(const std::string& name);

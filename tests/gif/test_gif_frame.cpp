@@ -8,29 +8,15 @@
 
 using coretest::AddFrame;
 using coretest::Bytes;
+using coretest::ErrorOf;
+using coretest::StreamOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 Bytes FrameBytes(TGIFSubImage& frame) {
   TMemoryStream s;
   frame.SaveToStream(s);
   return s.Bytes();
-}
-
-TMemoryStream StreamOf(const Bytes& bytes) {
-  TMemoryStream s;
-  if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-  return s;
 }
 
 Bytes Descriptor(int left, int top, int width, int height, std::uint8_t flags) {

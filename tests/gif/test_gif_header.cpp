@@ -7,6 +7,7 @@
 
 using coretest::AddFrame;
 using coretest::Bytes;
+using coretest::StreamOf;
 
 namespace {
 
@@ -20,13 +21,6 @@ Bytes HeaderBytes(TGIFHeader& header) {
   TMemoryStream s;
   header.SaveToStream(s);
   return s.Bytes();
-}
-
-TMemoryStream StreamOf(const Bytes& bytes) {
-  TMemoryStream s;
-  if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-  return s;
 }
 
 std::string ErrorOf(const std::function<void()>& f) {

@@ -10,29 +10,15 @@
 
 using coretest::AddFrame;
 using coretest::Bytes;
+using coretest::ErrorOf;
+using coretest::StreamOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 Bytes Save(TGIFImage& image) {
   TMemoryStream s;
   image.SaveToStream(s);
   return s.Bytes();
-}
-
-TMemoryStream StreamOf(const Bytes& bytes) {
-  TMemoryStream s;
-  if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-  return s;
 }
 
 // A palette bitmap of the given format whose pixel (x, y) is (x + 2y) mod colours.
@@ -222,8 +208,10 @@ TEST(GifImage, FailedLoadKeepsEarlierFramesAndRestoresThePosition) {
   }
   ASSERT_NE(third, 0u);
   bytes.resize(third + 10 + 2);
-  Bytes prefixed = {'x', 'y'};
-  prefixed.insert(prefixed.end(), bytes.begin(), bytes.end());
+  Bytes prefixed(bytes.size() + 2);
+  prefixed[0] = 'x';
+  prefixed[1] = 'y';
+  std::copy(bytes.begin(), bytes.end(), prefixed.begin() + 2);
 
   TGIFImage image;
   TMemoryStream s = StreamOf(prefixed);
