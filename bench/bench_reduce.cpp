@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gif/gif_reduce.h"
+#include "time_recorder.h"
 
 namespace {
 
@@ -153,22 +154,11 @@ void BM_LibImageQuant(benchmark::State& state) {
 }
 BENCHMARK(BM_LibImageQuant)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every benchmark for the summary.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) timeMs[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> timeMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
+  TimeRecorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 

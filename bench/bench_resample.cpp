@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "imaging/resample.h"
+#include "time_recorder.h"
 
 namespace {
 
@@ -66,21 +67,11 @@ BENCHMARK_CAPTURE(Swscale, bicubic, SWS_BICUBIC)->Args({320, 240})->Args({1280, 
 BENCHMARK_CAPTURE(Ours, lanczos3, rfLanczos3)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Swscale, lanczos, SWS_LANCZOS)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) timeMs[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> timeMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Recorder recorder;
+  TimeRecorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
   std::printf("\n640 x 480 24-bit frame, ms per frame\n");

@@ -189,11 +189,7 @@ void TQorButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TQorButton::mouseMoveEvent(QMouseEvent* event) {
-  ui::TShiftState shift;
-  Qt::MouseButtons buttons = event->buttons();
-  shift.Left = buttons & Qt::LeftButton;
-  shift.Right = buttons & Qt::RightButton;
-  shift.Middle = buttons & Qt::MiddleButton;
+  const ui::TShiftState shift = MouseShift(event);
   QPoint at = event->position().toPoint();
   if (OnMouseMove) OnMouseMove(this, shift, at.x(), at.y());
 }

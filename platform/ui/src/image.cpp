@@ -3,6 +3,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+ui::TShiftState MouseShift(const QMouseEvent* event) {
+  ui::TShiftState shift;
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const Qt::MouseButtons buttons = event->buttons();
+  shift.Shift = mods & Qt::ShiftModifier;
+  shift.Ctrl = mods & Qt::ControlModifier;
+  shift.Alt = mods & Qt::AltModifier;
+  shift.Left = buttons & Qt::LeftButton;
+  shift.Right = buttons & Qt::RightButton;
+  shift.Middle = buttons & Qt::MiddleButton;
+  return shift;
+}
+
 bool MouseArgs(const QMouseEvent* event, ui::TMouseButton& button, ui::TShiftState& shift) {
   switch (event->button()) {
     case Qt::LeftButton: button = ui::TMouseButton::mbLeft; break;
@@ -10,14 +23,7 @@ bool MouseArgs(const QMouseEvent* event, ui::TMouseButton& button, ui::TShiftSta
     case Qt::MiddleButton: button = ui::TMouseButton::mbMiddle; break;
     default: return false;
   }
-  Qt::KeyboardModifiers mods = event->modifiers();
-  Qt::MouseButtons buttons = event->buttons();
-  shift.Shift = mods & Qt::ShiftModifier;
-  shift.Ctrl = mods & Qt::ControlModifier;
-  shift.Alt = mods & Qt::AltModifier;
-  shift.Left = buttons & Qt::LeftButton;
-  shift.Right = buttons & Qt::RightButton;
-  shift.Middle = buttons & Qt::MiddleButton;
+  shift = MouseShift(event);
   return true;
 }
 
@@ -62,11 +68,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-  ui::TShiftState shift;
-  Qt::MouseButtons buttons = event->buttons();
-  shift.Left = buttons & Qt::LeftButton;
-  shift.Right = buttons & Qt::RightButton;
-  shift.Middle = buttons & Qt::MiddleButton;
+  const ui::TShiftState shift = MouseShift(event);
   QPoint at = event->position().toPoint();
   if (OnMouseMove) OnMouseMove(this, shift, at.x(), at.y());
 }

@@ -12,6 +12,8 @@ using TMouseEvent = std::function<void(QObject* sender, ui::TMouseButton button,
 using TMouseMoveEvent = std::function<void(QObject* sender, ui::TShiftState shift, int x, int y)>;
 using TNotify = std::function<void(QObject* sender)>;
 
+// The keys and buttons held during a Qt mouse event, as the forms' shift state.
+ui::TShiftState MouseShift(const class QMouseEvent* event);
 // Fills the mouse-event arguments from a Qt event; false for buttons the forms do not know.
 bool MouseArgs(const class QMouseEvent* event, ui::TMouseButton& button, ui::TShiftState& shift);
 
