@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a layer above its own, or a peer of its own layer.
+# Bottom-up: platform/gdi -> gif -> imaging -> platform/video, platform/os, platform/ui ->
+# converter, setup, uninstall. A layer may include itself and any layer below it; peers of one
+# rank (video, os, ui; the three programs) do not include each other.
+# Usage: scripts/check_layers.sh [source root]
+set -euo pipefail
+root=${1:-$(dirname "$0")/..}
+cd "$root"
+
+# folder of a source file -> module name
+module_of_path() {
+  case "$1" in
+    platform/gdi/*) echo gdi ;;
+    gif/*) echo gif ;;
+    imaging/*) echo imaging ;;
+    platform/video/*) echo video ;;
+    platform/os/*) echo os ;;
+    platform/ui/*) echo ui ;;
+    converter/*) echo converter ;;
+    setup/*) echo setup ;;
+    uninstall/*) echo uninstall ;;
+    *) echo "" ;;
+  esac
+}
+
+# the first component of an include path -> module name ("" when it names no layer)
+module_of_include() {
+  case "$1" in
+    gdi/*) echo gdi ;;
+    gif/*) echo gif ;;
+    imaging/*) echo imaging ;;
+    video/*) echo video ;;
+    os/*) echo os ;;
+    ui/*) echo ui ;;
+    controls/*|converter/*) echo converter ;;
+    setup/*) echo setup ;;
+    uninstall/*) echo uninstall ;;
+    *) echo "" ;;
+  esac
+}
+
+rank() {
+  case "$1" in
+    gdi) echo 0 ;; gif) echo 1 ;; imaging) echo 2 ;;
+    video|os|ui) echo 3 ;;
+    converter|setup|uninstall) echo 4 ;;
+  esac
+}
+
+# the folder a module's sources live in, for includes that name a file of the includer's own tree
+folder_of() {
+  case "$1" in
+    gdi) echo platform/gdi ;; video) echo platform/video ;; os) echo platform/os ;;
+    ui) echo platform/ui ;; *) echo "$1" ;;
+  esac
+}
+
+status=0
+checked=0
+while IFS= read -r file; do
+  own=$(module_of_path "$file")
+  [ -n "$own" ] || continue
+  checked=$((checked + 1))
+  while IFS= read -r inc; do
+    target=$(module_of_include "$inc")
+    if [ -z "$target" ]; then
+      # A plain name must be a file of the includer's own module (or a generated header).
+      if [[ "$inc" == */* ]]; then continue; fi
+      if [ -z "$(find "$(folder_of "$own")" -name "$(basename "$inc")" -print -quit)" ] &&
+         [ -z "$(find "$(folder_of "$own")" -name "$(basename "$inc").in" -print -quit)" ]; then
+        echo "$file: includes \"$inc\", which is no file of its own layer ($own)"
+        status=1
+      fi
+      continue
+    fi
+    [ "$target" = "$own" ] && continue
+    if [ "$(rank "$target")" -ge "$(rank "$own")" ]; then
+      echo "$file: layer $own includes \"$inc\" of layer $target, which is not below it"
+      status=1
+    fi
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
+done < <(git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.c' 2>/dev/null ||
+         find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##')
+
+echo "check_layers: $checked files checked"
+exit $status
