@@ -26,11 +26,15 @@
 
 class TAVProbe;
 class TBitmap;
+struct TConverterSession;
 
 class TForm1 : public TForm {
 public:
-  TForm1();
+  // session: the program's one session; it must outlive the window.
+  explicit TForm1(TConverterSession& session);
   ~TForm1() override;
+
+  TConverterSession& Session;
 
   // --- the window -------------------------------------------------------------------------------
   TImage* MAIN_IMAGE;

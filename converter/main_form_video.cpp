@@ -5,6 +5,6 @@
 void TForm1::PLAY_BUTTONClick(QObject*) {}
 
 void TForm1::PAUSE_BUTTONClick(QObject*) {
-  Stopped = true;
+  Session.Stopped = true;
   Timer1.SetEnabled(false);
 }

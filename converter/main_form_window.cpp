@@ -3,7 +3,6 @@
 #include <QIcon>
 
 #include "video/av_probe.h"
-#include "forms.h"
 #include "form_pictures.h"
 #include "gdi/bitmap.h"
 #include "main_form.h"
@@ -16,7 +15,7 @@
 #include "ui/screen.h"
 #include "ui/window_region.h"
 
-TForm1::TForm1() {
+TForm1::TForm1(TConverterSession& session) : Session(session) {
   setObjectName(QStringLiteral("Form1"));
   SetBorderless();
   SetClientSize(790, 530);
@@ -54,14 +53,14 @@ void TForm1::BindHandlers() {
 void TForm1::FormCreate() {
   SetWindowRgn(ui::StandardWindowRegion(Width(), Height()));
   if (auto* app = Application())
-    MouseHook = app->SetMouseHook([this](const ui::TMouseHookStruct& m) { TimelineMouseHook(m); });
-  AppFolder = os::IncludeTrailingPathDelimiter(os::ProgramFolder().string());
-  PositionState.FrameRate = 0;
-  PositionState.FrameCount = 0;
-  KeepAspect = true;
-  OutputAspect = 0.0;
-  UpdatingEdits = false;
-  TimelineBitmap = std::make_unique<TBitmap>();
+    Session.MouseHook = app->SetMouseHook([this](const ui::TMouseHookStruct& m) { TimelineMouseHook(m); });
+  Session.AppFolder = os::IncludeTrailingPathDelimiter(os::ProgramFolder().string());
+  Session.PositionState.FrameRate = 0;
+  Session.PositionState.FrameCount = 0;
+  Session.KeepAspect = true;
+  Session.OutputAspect = 0.0;
+  Session.UpdatingEdits = false;
+  Session.TimelineBitmap = std::make_unique<TBitmap>();
   OpenDialog1.Options = ui::TOpenOptions{.HideReadOnly = true, .FileMustExist = true, .EnableSizing = true};
   for (TQorButton* b : {PLAY_BUTTON, PAUSE_BUTTON, STOP_BUTTON, PREV_BUTTON, NEXT_BUTTON, CAP_BUTTON})
     b->setEnabled(false);
@@ -82,19 +81,19 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::StopRunningLoops() {
-  Stopped = true;
-  EscapeHeld = true;
+  Session.Stopped = true;
+  Session.EscapeHeld = true;
   Timer1.SetEnabled(false);
 }
 
 void TForm1::ReleaseSessionObjects() {
   Probe.reset();
   FrameBitmap.reset();
-  if (MouseHook != 0) {
-    if (auto* app = Application()) app->UnhookMouseHook(MouseHook);
-    MouseHook = 0;
+  if (Session.MouseHook != 0) {
+    if (auto* app = Application()) app->UnhookMouseHook(Session.MouseHook);
+    Session.MouseHook = 0;
   }
-  TimelineBitmap.reset();
+  Session.TimelineBitmap.reset();
 }
 
 void TForm1::MAIN_IMAGEMouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int, int) { DragMove(); }
@@ -102,21 +101,21 @@ void TForm1::MAIN_IMAGEMouseDown(QObject*, ui::TMouseButton, ui::TShiftState, in
 void TForm1::FormKeyDown(ui::TKey& key, ui::TShiftState) {
   // The key is not consumed: it goes on to the focused control as well.
   if (key == ui::VK_SPACE) {
-    if (Stopped)
+    if (Session.Stopped)
       PLAY_BUTTONClick(this);
     else
       PAUSE_BUTTONClick(this);
   } else if (key == ui::VK_ESCAPE) {
-    EscapeHeld = true;
+    Session.EscapeHeld = true;
   }
 }
 
 void TForm1::FormKeyUp(ui::TKey& key, ui::TShiftState) {
-  if (key == ui::VK_ESCAPE) EscapeHeld = false;
+  if (key == ui::VK_ESCAPE) Session.EscapeHeld = false;
 }
 
 void TForm1::displayClick(QObject*) {
-  if (Stopped)
+  if (Session.Stopped)
     PLAY_BUTTONClick(this);
   else
     PAUSE_BUTTONClick(this);
@@ -129,12 +128,12 @@ void TForm1::MIN_BUTTONClick(QObject*) {
 }
 
 void TForm1::ABOUT_BUTTONClick(QObject*) {
-  if (about_form && !about_form->Visible()) about_form->ShowModal();
+  if (Session.about_form && !Session.about_form->Visible()) Session.about_form->ShowModal();
 }
 
 void TForm1::HELP_BUTTONClick(QObject*) {
   // The installation writes the name in another case than the program asks for it.
-  os::ShellOpen(os::ShellVerb::Open, os::FindFileIgnoringCase(AppFolder, "Tarnivo Help.CHM").string());
+  os::ShellOpen(os::ShellVerb::Open, os::FindFileIgnoringCase(Session.AppFolder, "Tarnivo Help.CHM").string());
 }
 
 void TForm1::HOME_BUTTONClick(QObject*) { os::ShellOpen(os::ShellVerb::Default, kMakerHomePage); }

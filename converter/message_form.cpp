@@ -1,14 +1,10 @@
 #include "message_form.h"
 
 #include "form_pictures.h"
+#include "session_state.h"
 #include "ui/fonts.h"
 #include "ui/window_region.h"
 
-std::int32_t MessageMode = 0;
-QString MessageText;
-bool AnswerOK = false;
-bool AnswerYesToAll = false;
-bool AnswerCancel = false;
 
 namespace {
 TQorImage* AnswerImage(QWidget* parent, const char* name) {
@@ -19,7 +15,8 @@ TQorImage* AnswerImage(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-Tsure_Form::Tsure_Form(const TImage& answerCells) : answerCells_(answerCells) {
+Tsure_Form::Tsure_Form(TConverterSession& session, const TImage& answerCells)
+    : Session(session), answerCells_(answerCells) {
   setObjectName(QStringLiteral("sure_Form"));
   SetBorderless();
   SetClientSize(363, 197);
@@ -78,8 +75,8 @@ Tsure_Form::Tsure_Form(const TImage& answerCells) : answerCells_(answerCells) {
 
 void Tsure_Form::FormCreate() {
   SetWindowRgn(ui::StandardWindowRegion(Width(), Height()));
-  AnswerOK = AnswerYesToAll = AnswerCancel = false;
-  MessageMode = 0;
+  Session.AnswerOK = Session.AnswerYesToAll = Session.AnswerCancel = false;
+  Session.MessageMode = 0;
 }
 
 void Tsure_Form::CopyCell(TQorImage* button, int rowTop, Column column) {
@@ -91,7 +88,7 @@ void Tsure_Form::CopyCell(TQorImage* button, int rowTop, Column column) {
 }
 
 void Tsure_Form::FormActivate() {
-  AnswerOK = AnswerYesToAll = AnswerCancel = false;
+  Session.AnswerOK = Session.AnswerYesToAll = Session.AnswerCancel = false;
   CopyCell(OK_button, kOkRow, Normal);
   CopyCell(cancel_button, kCancelRow, Normal);
   CopyCell(YESALL_button, kYesToAllRow, Normal);
@@ -101,7 +98,7 @@ void Tsure_Form::FormActivate() {
     b->move(left, b->y());
     b->show();
   };
-  switch (MessageMode) {
+  switch (Session.MessageMode) {
     case 0:
       showAt(OK_button, 96);
       showAt(cancel_button, 192);
@@ -118,7 +115,7 @@ void Tsure_Form::FormActivate() {
     default:
       return;  // no answer button, and the label keeps its text
   }
-  Label1->SetCaption(MessageText);
+  Label1->SetCaption(Session.MessageText);
 }
 
 void Tsure_Form::Image1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int, int) { DragMove(); }
@@ -126,9 +123,9 @@ void Tsure_Form::Image1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, in
 void Tsure_Form::QorButton2Click(QObject*) { Close(); }
 
 void Tsure_Form::Answer(bool ok, bool yesToAll, bool cancel) {
-  AnswerOK = ok;
-  AnswerYesToAll = yesToAll;
-  AnswerCancel = cancel;
+  Session.AnswerOK = ok;
+  Session.AnswerYesToAll = yesToAll;
+  Session.AnswerCancel = cancel;
   Close();
 }
 

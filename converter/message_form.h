@@ -1,6 +1,6 @@
 #pragma once
-// Tsure_Form, the converter's one message dialog. A caller centres it on its own window, sets
-// MessageMode and MessageText, shows it modally and reads the answer from the three flags:
+// Tsure_Form, the converter's one message dialog. A caller centres it on its own window, sets the
+// session's MessageMode and MessageText, shows it modally and reads the answer from the three flags:
 //   mode 0: OK and Cancel;  mode 1: OK only;  mode 2: OK, Yes to all, No and Cancel.
 // OK gives AnswerOK; Yes to all gives AnswerOK and AnswerYesToAll; Cancel gives AnswerCancel; No
 // and the close button give none. The answer is taken when the left or middle mouse button comes
@@ -15,17 +15,16 @@
 #include "ui/image.h"
 #include "ui/label.h"
 
-extern std::int32_t MessageMode;
-extern QString MessageText;
-extern bool AnswerOK;
-extern bool AnswerYesToAll;
-extern bool AnswerCancel;
+struct TConverterSession;
 
 class Tsure_Form : public TForm {
 public:
   // answerCells: the picture control holding the 300 × 261 sheet of answer-button cells (the
   // main window's main_button3); it must outlive the dialog.
-  explicit Tsure_Form(const TImage& answerCells);
+  // session: the program's one session, which holds what to ask and the answer.
+  Tsure_Form(TConverterSession& session, const TImage& answerCells);
+
+  TConverterSession& Session;
 
   TImage* Image1;
   TLabel* Label1;

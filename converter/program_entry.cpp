@@ -2,34 +2,28 @@
 
 #include <QIcon>
 
-#include "forms.h"
 #include "main_form.h"
 #include "message_form.h"
+#include "session_state.h"
 #include "splash_form.h"
 #include "ui/application.h"
 #include "ui/screen.h"
 
-TForm1* Form1 = nullptr;
-TForm* RUN_FORM = nullptr;
-TForm* about_form = nullptr;
-Tlogo_flash* logo_flash = nullptr;
-Tsure_Form* sure_Form = nullptr;
-TForm* Form3 = nullptr;
-
-void CreateConverterForms() {
+void CreateConverterForms(TConverterSession& session) {
   TApplication* app = Application();
-  Form1 = app->CreateForm<TForm1>();
-  logo_flash = app->CreateForm<Tlogo_flash>();
-  sure_Form = app->CreateForm<Tsure_Form>(*Form1->main_button3);
+  session.Form1 = app->CreateForm<TForm1>(session);
+  session.logo_flash = app->CreateForm<Tlogo_flash>(session);
+  session.sure_Form = app->CreateForm<Tsure_Form>(session, *session.Form1->main_button3);
 }
 
-void ShowSplash() {
-  if (!logo_flash) return;
-  logo_flash->SetLeft(ui::ScreenWidth() / 2 - logo_flash->Width() / 2);
-  logo_flash->SetTop(ui::ScreenHeight() / 2 - logo_flash->Height() / 2);
-  logo_flash->ShowModal();
-  delete logo_flash;
-  logo_flash = nullptr;
+void ShowSplash(TConverterSession& session) {
+  Tlogo_flash*& splash = session.logo_flash;
+  if (!splash) return;
+  splash->SetLeft(ui::ScreenWidth() / 2 - splash->Width() / 2);
+  splash->SetTop(ui::ScreenHeight() / 2 - splash->Height() / 2);
+  splash->ShowModal();
+  delete splash;
+  splash = nullptr;
 }
 
 namespace {
@@ -40,23 +34,24 @@ void Free(T*& form) {
 }
 }  // namespace
 
-void DestroyConverterForms() {
+void DestroyConverterForms(TConverterSession& session) {
   // The message dialog reads the main window's answer cells, so it goes first.
-  Free(Form3);
-  Free(sure_Form);
-  Free(logo_flash);
-  Free(about_form);
-  Free(RUN_FORM);
-  Free(Form1);
+  Free(session.Form3);
+  Free(session.sure_Form);
+  Free(session.logo_flash);
+  Free(session.about_form);
+  Free(session.RUN_FORM);
+  Free(session.Form1);
 }
 
 int RunConverter(int argc, char** argv) {
   TApplication app(argc, argv);
   app.SetTitle(QStringLiteral("Tarnivo"));
   app.setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
-  CreateConverterForms();
-  ShowSplash();
+  TConverterSession session;
+  CreateConverterForms(session);
+  ShowSplash(session);
   int rc = app.Run();
-  DestroyConverterForms();
+  DestroyConverterForms(session);
   return rc;
 }

@@ -1,7 +1,12 @@
 #pragma once
-// The converter's session: the opened video, the playback, the chosen range and output. One of
-// each, touched only on the user-interface thread; every part of the converter reads and writes
-// them directly. Times are signed 64-bit microseconds.
+// The converter's session: the opened video, the playback, the chosen range and output, the flags
+// that guard re-entry while long work pumps messages, the answers of the message dialog, and the
+// windows. Exactly one exists while the program runs; the program entry makes it, every window is
+// handed it when it is made and keeps a reference to it, and nothing else of the converter holds
+// state of its own beyond the window it belongs to. Touched only on the user-interface thread.
+// Times are signed 64-bit microseconds.
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +14,10 @@
 #include "ui/application.h"
 
 class TBitmap;
+class TForm;
+class TForm1;
+class Tlogo_flash;
+class Tsure_Form;
 
 struct TPositionState {
   std::int64_t CurrentPos = 0;    // µs: the range operations' position; while converting, the next sample
@@ -17,26 +26,62 @@ struct TPositionState {
   std::int64_t CurrentFrame = 0;  // the frame the timeline shows as reached
 };
 
-extern TPositionState PositionState;
+struct TConverterSession {
+  TConverterSession();
+  ~TConverterSession();
+  TConverterSession(const TConverterSession&) = delete;
+  TConverterSession& operator=(const TConverterSession&) = delete;
 
-extern std::int64_t RangeStart;     // µs, start of the selected stretch
-extern std::int64_t RangeEnd;       // µs, end of the selected stretch
-extern std::int64_t VideoDuration;  // µs, duration of the opened file (−1: none reported)
-extern std::int64_t FrameDuration;  // µs, VideoDuration div FrameCount
-extern std::int64_t PlayPos;        // µs, counted by FrameDuration per decoded frame
-extern std::int32_t VideoWidth;
-extern std::int32_t VideoHeight;
-extern double OutputAspect;         // width ÷ height coupling the output size fields
-extern bool KeepAspect;
-extern double SelectionSeconds;
-extern std::int32_t OutputFrameCount;
-extern bool Stopped;                // no playback loop is running
-extern bool UpdatingEdits;          // the program itself is writing the six time fields
-extern bool EscapeHeld;             // the Escape key is down
-extern std::string AppFolder;       // the program's folder, always ending in the path separator
-extern std::unique_ptr<TBitmap> TimelineBitmap;  // owned: the timeline track's work bitmap
-extern ui::HHOOK MouseHook;         // the hook that drags the timeline markers
+  // --- the video, the range and the output ------------------------------------------------------
+  TPositionState PositionState;
+  std::int64_t RangeStart = 0;     // µs, start of the selected stretch
+  std::int64_t RangeEnd = 0;       // µs, end of the selected stretch
+  std::int64_t VideoDuration = 0;  // µs, duration of the opened file (−1: none reported)
+  std::int64_t FrameDuration = 0;  // µs, VideoDuration div FrameCount
+  std::int64_t PlayPos = 0;        // µs, counted by FrameDuration per decoded frame
+  std::int32_t VideoWidth = 0;
+  std::int32_t VideoHeight = 0;
+  double OutputAspect = 0.0;       // width ÷ height coupling the output size fields
+  bool KeepAspect = false;
+  double SelectionSeconds = 0.0;
+  std::int32_t OutputFrameCount = 0;
 
-// Puts every variable back to its value at program start (Stopped true, the rest zero, false or
-// empty) and releases the timeline bitmap.
-void ResetSessionState();
+  // --- flags ------------------------------------------------------------------------------------
+  bool Stopped = true;             // no playback loop is running
+  bool UpdatingEdits = false;      // the program itself is writing the six time fields
+  bool EscapeHeld = false;         // the Escape key is down
+  bool ConversionRunning = false;  // a conversion run is under way
+  bool CancelRequested = false;    // the user asked the running conversion to stop
+
+  // --- the timeline's marker drag ---------------------------------------------------------------
+  std::int32_t DragX = 0;          // screen x of the mouse at the last drag step
+  bool Dragging = false;           // a marker press was seen and no release handled yet
+
+  // --- the effect panel -------------------------------------------------------------------------
+  bool PanelDocked = false;        // the effect panel sits against the main window
+
+  // --- the message dialog: what to ask, and the answer ------------------------------------------
+  std::int32_t MessageMode = 0;    // 0 OK and Cancel, 1 OK only, 2 OK, Yes to all, No and Cancel
+  QString MessageText;
+  bool AnswerOK = false;
+  bool AnswerYesToAll = false;
+  bool AnswerCancel = false;
+
+  // --- the splash -------------------------------------------------------------------------------
+  int SplashAlpha = 0;             // the alpha value to be shown next
+  bool SplashFadingOut = false;
+
+  // --- the program --------------------------------------------------------------------------------
+  std::string AppFolder;           // the program's folder, always ending in the path separator
+  std::unique_ptr<TBitmap> TimelineBitmap;  // owned: the timeline track's work bitmap
+  ui::HHOOK MouseHook = 0;         // the hook that drags the timeline markers
+
+  // --- the windows: made by the program entry in a fixed order and freed by it (the splash once it
+  // has been shown); each is null until it is made. Not owned here.
+  TForm1* Form1 = nullptr;         // the main window, the application's main form
+  TForm* RUN_FORM = nullptr;       // the conversion settings dialog
+  TForm* about_form = nullptr;     // the about box
+  Tlogo_flash* logo_flash = nullptr;  // the splash
+  Tsure_Form* sure_Form = nullptr;    // the message dialog
+  TForm* Form3 = nullptr;          // the effect panel
+};

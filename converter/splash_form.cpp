@@ -1,11 +1,10 @@
 #include "splash_form.h"
 
 #include "form_pictures.h"
+#include "session_state.h"
 
-int SplashAlpha = 0;
-bool SplashFadingOut = false;
 
-Tlogo_flash::Tlogo_flash() {
+Tlogo_flash::Tlogo_flash(TConverterSession& session) : Session(session) {
   setObjectName(QStringLiteral("logo_flash"));
   SetBorderless();
   SetStayOnTop(true);
@@ -36,38 +35,38 @@ Tlogo_flash::Tlogo_flash() {
 
 void Tlogo_flash::FormShow() {
   Timer1.SetEnabled(true);
-  SplashAlpha = 0;
-  SplashFadingOut = false;
+  Session.SplashAlpha = 0;
+  Session.SplashFadingOut = false;
 }
 
 void Tlogo_flash::StartHold() {
-  SplashAlpha = 255;
+  Session.SplashAlpha = 255;
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(true);
   SetAlphaBlendValue(255);
 }
 
 void Tlogo_flash::Timer1Timer() {
-  if (SplashAlpha > 255) {
+  if (Session.SplashAlpha > 255) {
     StartHold();
     return;
   }
-  SetAlphaBlendValue(SplashAlpha);
-  SplashAlpha += SplashFadingOut ? -kFadeOutStep : kFadeInStep;
-  if (SplashAlpha < 0) Close();
+  SetAlphaBlendValue(Session.SplashAlpha);
+  Session.SplashAlpha += Session.SplashFadingOut ? -kFadeOutStep : kFadeInStep;
+  if (Session.SplashAlpha < 0) Close();
 }
 
 void Tlogo_flash::Timer2Timer() {
-  SplashFadingOut = true;
+  Session.SplashFadingOut = true;
   Timer2.SetEnabled(false);
   Timer1.SetEnabled(true);
 }
 
 void Tlogo_flash::SkipOrEndHold() {
-  if (Timer1.Enabled() && !SplashFadingOut) {
+  if (Timer1.Enabled() && !Session.SplashFadingOut) {
     StartHold();
   } else if (Timer2.Enabled()) {
-    SplashFadingOut = true;
+    Session.SplashFadingOut = true;
     Timer2.SetEnabled(false);
     Timer1.SetEnabled(true);
   }

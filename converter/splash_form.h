@@ -6,9 +6,7 @@
 #include "ui/image.h"
 #include "ui/timer.h"
 
-// The alpha value to be shown next, and whether the fade-out has begun.
-extern int SplashAlpha;
-extern bool SplashFadingOut;
+struct TConverterSession;
 
 class Tlogo_flash : public TForm {
 public:
@@ -17,7 +15,10 @@ public:
   static constexpr int kTickMs = 30;
   static constexpr int kHoldMs = 2000;
 
-  Tlogo_flash();
+  // session: the program's one session (its SplashAlpha and SplashFadingOut drive the fade).
+  explicit Tlogo_flash(TConverterSession& session);
+
+  TConverterSession& Session;
 
   TImage* Image1;
   TTimer Timer1;  // the fade tick

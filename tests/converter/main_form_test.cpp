@@ -22,22 +22,22 @@ namespace {
 // The main window with its play and pause handlers counted.
 class CountingForm : public TForm1 {
 public:
+  using TForm1::TForm1;
   int plays = 0, pauses = 0;
   void PLAY_BUTTONClick(QObject*) override {
     ++plays;
-    Stopped = false;
+    Session.Stopped = false;
   }
   void PAUSE_BUTTONClick(QObject*) override {
     ++pauses;
-    Stopped = true;
+    Session.Stopped = true;
   }
 };
 
 class MainForm : public ::testing::Test, WithTestApp {
 protected:
   MainForm() {
-    ResetSessionState();
-    form_ = std::make_unique<CountingForm>();
+    form_ = std::make_unique<CountingForm>(session_);
     previousOpener_ = os::SetShellOpener([this](const os::ShellRequest& r) {
       opened_.push_back(r);
       return true;
@@ -53,6 +53,7 @@ protected:
     QApplication::sendEvent(to, &e);
   }
 
+  TConverterSession session_;
   std::unique_ptr<CountingForm> form_;
   std::vector<os::ShellRequest> opened_;
   os::ShellOpener previousOpener_;
@@ -152,18 +153,18 @@ TEST_F(MainForm, CreationSetsTheSessionUpAndDisablesTheTransport) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   for (TQorButton* b : {form_->OPEN_BUTTON, form_->RUN_BUTTON, form_->HELP_BUTTON, form_->EXIT_BUTTON})
     EXPECT_TRUE(b->isEnabled());
-  EXPECT_NE(MouseHook, 0);
-  ASSERT_FALSE(AppFolder.empty());
-  EXPECT_EQ(AppFolder.back(), '/');
-  EXPECT_EQ(fs::canonical(AppFolder), fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests"));
-  EXPECT_EQ(PositionState.FrameRate, 0);
-  EXPECT_EQ(PositionState.FrameCount, 0);
-  EXPECT_TRUE(KeepAspect);
-  EXPECT_EQ(OutputAspect, 0.0);
-  EXPECT_FALSE(UpdatingEdits);
-  EXPECT_TRUE(Stopped);
-  ASSERT_TRUE(TimelineBitmap);
-  EXPECT_TRUE(TimelineBitmap->Empty());
+  EXPECT_NE(session_.MouseHook, 0);
+  ASSERT_FALSE(session_.AppFolder.empty());
+  EXPECT_EQ(session_.AppFolder.back(), '/');
+  EXPECT_EQ(fs::canonical(session_.AppFolder), fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests"));
+  EXPECT_EQ(session_.PositionState.FrameRate, 0);
+  EXPECT_EQ(session_.PositionState.FrameCount, 0);
+  EXPECT_TRUE(session_.KeepAspect);
+  EXPECT_EQ(session_.OutputAspect, 0.0);
+  EXPECT_FALSE(session_.UpdatingEdits);
+  EXPECT_TRUE(session_.Stopped);
+  ASSERT_TRUE(session_.TimelineBitmap);
+  EXPECT_TRUE(session_.TimelineBitmap->Empty());
   ASSERT_TRUE(form_->Probe);
   EXPECT_FALSE(form_->Probe->MediaLibrariesLoaded());
   ASSERT_TRUE(form_->FrameBitmap);
@@ -204,12 +205,12 @@ TEST_F(MainForm, SpaceTogglesPlayAndPauseThroughTheirHandlersAndStillReachesTheF
 TEST_F(MainForm, EscapeIsHeldFromItsPressToItsRealRelease) {
   form_->Show();
   Key(form_->path, QEvent::KeyPress, Qt::Key_Escape);
-  EXPECT_TRUE(EscapeHeld);
+  EXPECT_TRUE(session_.EscapeHeld);
   Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape, /*autoRepeat=*/true);
   Key(form_->path, QEvent::KeyPress, Qt::Key_Escape, /*autoRepeat=*/true);
-  EXPECT_TRUE(EscapeHeld);
+  EXPECT_TRUE(session_.EscapeHeld);
   Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape);
-  EXPECT_FALSE(EscapeHeld);
+  EXPECT_FALSE(session_.EscapeHeld);
   EXPECT_EQ(form_->plays + form_->pauses, 0);
 }
 
@@ -228,7 +229,7 @@ TEST_F(MainForm, EachLinkButtonHandsOneTargetToTheDesktopOpener) {
   fs::create_directories(folder);
   std::ofstream(folder / "Tarnivo HELP.CHM") << "help";
   form_->Show();
-  AppFolder = folder.string() + "/";
+  session_.AppFolder = folder.string() + "/";
   QTest::mouseClick(form_->HELP_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(form_->HOME_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(form_->EMAIL_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
@@ -269,21 +270,21 @@ TEST_F(MainForm, MinimiseMinimisesTheApplication) {
 
 TEST_F(MainForm, ClosingStopsTheLoopsAndKeepsTheObjectsUntilTheWindowIsDestroyed) {
   form_->Show();
-  Stopped = false;  // as inside a playback loop
+  session_.Stopped = false;  // as inside a playback loop
   form_->Timer1.SetEnabled(true);
   QTest::mouseClick(form_->EXIT_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(form_->Visible());
-  EXPECT_TRUE(Stopped);
-  EXPECT_TRUE(EscapeHeld);  // a seek's catch-up gives up at its next look
+  EXPECT_TRUE(session_.Stopped);
+  EXPECT_TRUE(session_.EscapeHeld);  // a seek's catch-up gives up at its next look
   EXPECT_FALSE(form_->Timer1.Enabled());
   // A loop returning from its pump still finds everything.
   EXPECT_TRUE(form_->Probe);
   EXPECT_TRUE(form_->FrameBitmap);
-  EXPECT_TRUE(TimelineBitmap);
-  ui::HHOOK hook = MouseHook;
+  EXPECT_TRUE(session_.TimelineBitmap);
+  ui::HHOOK hook = session_.MouseHook;
   EXPECT_NE(hook, 0);
   form_.reset();
-  EXPECT_EQ(MouseHook, 0);
-  EXPECT_FALSE(TimelineBitmap);
+  EXPECT_EQ(session_.MouseHook, 0);
+  EXPECT_FALSE(session_.TimelineBitmap);
   EXPECT_FALSE(TestApp()->UnhookMouseHook(hook));
 }

@@ -9,6 +9,7 @@
 
 #include "form_pictures.h"
 #include "message_dialog.h"
+#include "session_state.h"
 #include "test_app.h"
 
 namespace {
@@ -17,13 +18,13 @@ class MessageDialog : public ::testing::Test, WithTestApp {
 protected:
   MessageDialog() {
     sheet_.Picture().Assign(FormPicture(QStringLiteral("answer_buttons.png")));
-    dialog_ = std::make_unique<Tsure_Form>(sheet_);
+    dialog_ = std::make_unique<Tsure_Form>(session_, sheet_);
   }
   // Shows the dialog modally in the given mode and runs `during` inside the showing; the dialog
   // is closed with its close button afterwards if `during` left it open.
   void Show(int mode, const QString& text, const std::function<void()>& during) {
-    MessageMode = mode;
-    MessageText = text;
+    session_.MessageMode = mode;
+    session_.MessageText = text;
     QTimer::singleShot(0, [&] {
       during();
       if (dialog_->ModalResult() == mrNone) dialog_->QorButton2Click(dialog_->QorButton2);
@@ -41,8 +42,9 @@ protected:
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(w, &e);
   }
-  std::tuple<bool, bool, bool> Answers() const { return {AnswerOK, AnswerYesToAll, AnswerCancel}; }
+  std::tuple<bool, bool, bool> Answers() const { return {session_.AnswerOK, session_.AnswerYesToAll, session_.AnswerCancel}; }
 
+  TConverterSession session_;
   TImage sheet_;
   std::unique_ptr<Tsure_Form> dialog_;
 };
@@ -50,10 +52,10 @@ protected:
 }  // namespace
 
 TEST_F(MessageDialog, IsMadeWithItsRegionNoAnswersAndModeZero) {
-  MessageMode = 2;
-  AnswerOK = AnswerYesToAll = AnswerCancel = true;
-  Tsure_Form fresh(sheet_);
-  EXPECT_EQ(MessageMode, 0);
+  session_.MessageMode = 2;
+  session_.AnswerOK = session_.AnswerYesToAll = session_.AnswerCancel = true;
+  Tsure_Form fresh(session_, sheet_);
+  EXPECT_EQ(session_.MessageMode, 0);
   EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
   EXPECT_EQ(fresh.size(), QSize(363, 197));
   EXPECT_FALSE(fresh.WindowRgn().contains(QPoint(0, 50)));
@@ -122,7 +124,7 @@ TEST_F(MessageDialog, TheAnswerIsTakenOnReleaseEvenAfterThePointerLeftTheButton)
     QTest::mousePress(dialog_->OK_button, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(dialog_->OK_button, Qt::LeftButton, {}, QPoint(200, -40));
   });
-  EXPECT_TRUE(AnswerOK);
+  EXPECT_TRUE(session_.AnswerOK);
 }
 
 TEST_F(MessageDialog, TheRightButtonChangesNeitherPictureNorAnswer) {
@@ -189,6 +191,6 @@ TEST_F(MessageDialog, AskingCentresTheDialogOnTheCaller) {
     dialog_->QorButton2Click(nullptr);
   });
   AskMessageDialog(*dialog_, caller, 1, "asked");
-  EXPECT_EQ(MessageMode, 1);
-  EXPECT_FALSE(AnswerOK);
+  EXPECT_EQ(session_.MessageMode, 1);
+  EXPECT_FALSE(session_.AnswerOK);
 }

@@ -66,9 +66,9 @@ void Settle() {
 
 TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
   TestApp();
-  ResetSessionState();
+  TConverterSession session;
 
-  Tlogo_flash splash;
+  Tlogo_flash splash(session);
   splash.move(40, 40);
   splash.Show();
   splash.SetAlphaBlendValue(255);
@@ -76,12 +76,12 @@ TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
   Write(splash, QStringLiteral("splash"));
   splash.Hide();
 
-  TForm1 main;
+  TForm1 main(session);
   main.Show();
   Settle();
   Write(main, QStringLiteral("main_window"));
 
-  Tsure_Form dialog(*main.main_button3);
+  Tsure_Form dialog(session, *main.main_button3);
   const struct {
     int mode;
     const char* text;
@@ -91,8 +91,8 @@ TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
       {2, "  The file already exists:\r  clip0001.jpg\r  Overwrite it?"},
   };
   for (const auto& m : modes) {
-    MessageMode = m.mode;
-    MessageText = QString::fromUtf8(m.text);
+    session.MessageMode = m.mode;
+    session.MessageText = QString::fromUtf8(m.text);
     dialog.move(main.x() + 395 - 181, main.y() + 265 - 98);
     QTimer::singleShot(0, [&] {
       Settle();

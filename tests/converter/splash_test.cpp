@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "session_state.h"
 #include "test_app.h"
 
 namespace {
@@ -28,7 +29,8 @@ protected:
   void Release() { splash_.Image1MouseUp(nullptr, ui::TMouseButton::mbLeft, {}, 0, 0); }
   bool Holding() const { return splash_.Timer2.Enabled() && !splash_.Timer1.Enabled(); }
 
-  Tlogo_flash splash_;
+  TConverterSession session_;
+  Tlogo_flash splash_{session_};
   int closes_ = 0;
 };
 
@@ -41,7 +43,7 @@ std::vector<int> Steps(int from, int step, int count) {
 }  // namespace
 
 TEST_F(Splash, IsMadeTransparentBorderlessAndOnTopAtItsOwnSize) {
-  Tlogo_flash fresh;
+  Tlogo_flash fresh(session_);
   EXPECT_EQ(fresh.AlphaBlendValue(), 0);
   EXPECT_EQ(fresh.size(), QSize(390, 217));
   EXPECT_TRUE(fresh.windowFlags() & Qt::FramelessWindowHint);
@@ -61,14 +63,14 @@ TEST_F(Splash, LeftAloneItFadesInHoldsAndFadesOut) {
   expected.push_back(255);
   EXPECT_EQ(fadeIn, expected);
   EXPECT_TRUE(Holding());
-  EXPECT_EQ(SplashAlpha, 255);
+  EXPECT_EQ(session_.SplashAlpha, 255);
 
   splash_.Timer2Timer();
-  EXPECT_TRUE(SplashFadingOut);
+  EXPECT_TRUE(session_.SplashFadingOut);
   EXPECT_FALSE(splash_.Timer2.Enabled());
   // 255, 245, …, 5 on 26 ticks; the last brings the value below zero and closes the splash.
   EXPECT_EQ(Ticks(), Steps(255, -10, 26));
-  EXPECT_EQ(SplashAlpha, -5);
+  EXPECT_EQ(session_.SplashAlpha, -5);
   EXPECT_EQ(closes_, 1);
 }
 
@@ -78,7 +80,7 @@ TEST_F(Splash, AClickWhileFadingInSkipsTheHold) {
   EXPECT_EQ(splash_.AlphaBlendValue(), 255);
   EXPECT_TRUE(Holding());
   Release();
-  EXPECT_TRUE(SplashFadingOut);
+  EXPECT_TRUE(session_.SplashFadingOut);
   EXPECT_TRUE(splash_.Timer1.Enabled());
   EXPECT_FALSE(splash_.Timer2.Enabled());
   EXPECT_EQ(Ticks().front(), 255);
@@ -88,32 +90,33 @@ TEST_F(Splash, APressWhileHoldingStartsTheFadeOutAndTheReleaseChangesNothing) {
   Ticks();
   ASSERT_TRUE(Holding());
   Press();
-  EXPECT_TRUE(SplashFadingOut);
+  EXPECT_TRUE(session_.SplashFadingOut);
   EXPECT_TRUE(splash_.Timer1.Enabled());
   Release();
   EXPECT_TRUE(splash_.Timer1.Enabled());
   EXPECT_FALSE(splash_.Timer2.Enabled());
-  EXPECT_EQ(SplashAlpha, 255);
+  EXPECT_EQ(session_.SplashAlpha, 255);
 }
 
 TEST_F(Splash, PressesWhileFadingOutChangeNothing) {
   Ticks();
   splash_.Timer2Timer();
   Ticks(4);
-  int alpha = SplashAlpha;
+  int alpha = session_.SplashAlpha;
   for (int i = 0; i < 3; ++i) {
     Press();
     Release();
   }
-  EXPECT_EQ(SplashAlpha, alpha);
-  EXPECT_TRUE(SplashFadingOut);
+  EXPECT_EQ(session_.SplashAlpha, alpha);
+  EXPECT_TRUE(session_.SplashFadingOut);
   EXPECT_TRUE(splash_.Timer1.Enabled());
   EXPECT_FALSE(splash_.Timer2.Enabled());
 }
 
 TEST(SplashShownModally, RunsItsWholeCourseOnItsTimersAndCloses) {
   TestApp();
-  Tlogo_flash splash;
+  TConverterSession session;
+  Tlogo_flash splash(session);
   int lowest = 255, highest = 0;
   bool heldOpaque = false;
   QTimer sampler;
@@ -134,5 +137,5 @@ TEST(SplashShownModally, RunsItsWholeCourseOnItsTimersAndCloses) {
   EXPECT_TRUE(heldOpaque);
   EXPECT_EQ(highest, 255);
   EXPECT_LE(lowest, 15);
-  EXPECT_EQ(SplashAlpha, -5);
+  EXPECT_EQ(session.SplashAlpha, -5);
 }
