@@ -1,0 +1,32 @@
+#include "os/desktop_launcher.h"
+
+#include "os/desktop_entry.h"
+#include "os/file_replace.h"
+
+namespace os {
+namespace fs = std::filesystem;
+
+std::string LauncherText(const std::string& name, const fs::path& target) {
+  return DesktopEntryText({
+      {"Type", "Application"},
+      {"Version", "1.5"},
+      {"Name", name},
+      {"Exec", DesktopExecArgument(target.string())},
+      {"Path", target.parent_path().string()},
+      {"Terminal", "false"},
+      {"Categories", "AudioVideo;Video;"},
+  });
+}
+
+fs::path WriteDesktopLauncher(const fs::path& folder, const std::string& name, const fs::path& target,
+                              std::error_code& ec) {
+  fs::path path = folder / (name + ".desktop");
+  if (!WriteFileReplacing(path, LauncherText(name, target),
+                          fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec,
+                          ec))
+    return {};
+  return path;
+}
+
+}  // namespace os
