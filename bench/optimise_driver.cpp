@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   try {
     TGIFImage image;
     image.ReductionMode = ReduceQuantize;
-    image.DitherKind = 0;
+    image.DitherKind = DitherNearest;
     image.QuantizeBits = 8;
     const auto reduceStart = Clock::now();
     for (const fs::path& file : files) {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const int framesBefore = image.FrameList().ItemCount();
 
     const auto optimiseStart = Clock::now();
-    image.CleanUpFrames(CleanupAll, 0, 0, 8);
+    image.CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
     const double cleanupMs = MillisecondsSince(optimiseStart);
     // The clean-up alone loses nothing; the merge may send colours to near ones.
     TMemoryStream cleaned;

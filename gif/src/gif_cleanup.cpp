@@ -102,7 +102,7 @@ void SortGlobalTableKeepingBackground(TGIFImage& image) {
 
 }  // namespace
 
-void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, std::uint8_t /*ditherKind*/,
+void TGIFImage::CleanUpFrames(TFrameCleanup options, TColorReduction reductionMode, TDitherMode /*ditherKind*/,
                               int /*reductionBits*/) {
   if (IsEmptyImage()) return;
 
@@ -111,7 +111,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
   ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressOptimizing);
   try {
     // The arguments are checked before any pass changes the image.
-    if ((options & CleanupDropRedundant) == 0 && (options & CleanupReduceColors) != 0 &&
+    if (!HasAny(options, CleanupDropRedundant) && HasAny(options, CleanupReduceColors) &&
         reductionMode == ReducePalette)
       RaiseGIFError(gifmsg::InvalidReductionMethod);
 
@@ -124,7 +124,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
       ProgressReport(this, TProgressStage::psRunning, percent, false, TRect{}, gifmsg::ProgressOptimizing);
     };
 
-    if (options & CleanupSortColors) {
+    if (HasAny(options, CleanupSortColors)) {
       if (GlobalColorTable().ColorCount() > 0) SortGlobalTableKeepingBackground(*this);
       for (int i = 0; i < frames.ItemCount(); ++i) {
         ++counter;
@@ -136,7 +136,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
       }
     }
 
-    if (options & CleanupDropRedundant) {
+    if (HasAny(options, CleanupDropRedundant)) {
       for (int i = 0; i < frames.ItemCount(); ++i) {
         ++counter;
         TGIFSubImage* frame = frames.FrameAt(i);
@@ -166,7 +166,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
       counter += std::int64_t(2) * frames.ItemCount();
     }
 
-    if (options & CleanupMergeUnchanged) {
+    if (HasAny(options, CleanupMergeUnchanged)) {
       for (int b = frames.ItemCount() - 1; b >= 1; --b) {
         ++counter;
         int j = b - 1;
@@ -178,7 +178,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
       counter += frames.ItemCount();
     }
 
-    if (options & CleanupTrimEdges) {
+    if (HasAny(options, CleanupTrimEdges)) {
       for (int b = frames.ItemCount() - 1; b >= 0; --b) {
         ++counter;
         TGIFSubImage* frame = frames.FrameAt(b);
@@ -216,7 +216,7 @@ void TGIFImage::CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, 
 
     counter += frames.ItemCount();
 
-    if (options & CleanupDropRedundant) {
+    if (HasAny(options, CleanupDropRedundant)) {
       for (int b = frames.ItemCount() - 1; b >= 0; --b) {
         TGIFSubImage* frame = frames.FrameAt(b);
         TGIFExtensionList& extensions = frame->FrameExtensions();

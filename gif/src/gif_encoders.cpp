@@ -398,7 +398,7 @@ void TRLEEncoder::EncodePixels() {
   SendRun(run);
 }
 
-std::unique_ptr<TGIFEncoder> MakeEncoder(std::uint8_t codecKind) {
+std::unique_ptr<TGIFEncoder> MakeEncoder(TGIFCodecKind codecKind) {
   if (codecKind == CodecRLE) return std::make_unique<TRLEEncoder>();
   return std::make_unique<TLZWEncoder>();
 }

@@ -305,7 +305,7 @@ void TGIFImage::SetImagePalette(HPALETTE palette) {
 }
 
 bool TGIFImage::DitherApplies() const {
-  return (DrawFlags & DrawDithered) != 0 && ((DrawFlags & DrawDitherOnPaletteDisplay) == 0 || PaletteDisplay);
+  return HasAny(DrawFlags, DrawDithered) && (!HasAny(DrawFlags, DrawDitherOnPaletteDisplay) || PaletteDisplay);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -11,8 +11,8 @@ void TGIFImage::DrawImage(TCanvas& canvas, const TRect& rect) {
   drawBusy_ = true;
   bool imageStands = true;
   try {
-    if (FrameList().ItemCount() == 1 || (DrawFlags & DrawAnimated) == 0) {
-      FrameList().FrameAt(0)->DrawFrame(canvas, rect, (DrawFlags & DrawTiled) != 0, (DrawFlags & DrawTransparent) != 0);
+    if (FrameList().ItemCount() == 1 || !HasAny(DrawFlags, DrawAnimated)) {
+      FrameList().FrameAt(0)->DrawFrame(canvas, rect, HasAny(DrawFlags, DrawTiled), HasAny(DrawFlags, DrawTransparent));
     } else {
       // The animation's own path; false when the image was freed while it played.
       imageStands = DrawImageAnimated(*this, canvas, rect);
@@ -27,7 +27,7 @@ void TGIFImage::DrawImage(TCanvas& canvas, const TRect& rect) {
 void TGIFImage::DrawScreenBitmap(TCanvas& canvas, const TRect& rect) {
   TBitmap* screen = RenderScreenBitmap();
   if (!screen) return;
-  if ((DrawFlags & DrawTiled) == 0) {
+  if (!HasAny(DrawFlags, DrawTiled)) {
     canvas.StretchDraw(rect, *screen);
     return;
   }

@@ -2,7 +2,7 @@
 #include "gif/gif_image.h"
 
 void TGIFImage::WriteFormData(TStream& stream) {
-  if constexpr (CleanUpBeforeFormWrite) CleanUpFrames(31, 0, DitherKind, QuantizeBits);
+  if constexpr (CleanUpBeforeFormWrite) CleanUpFrames(CleanupAll, ReduceNone, DitherKind, QuantizeBits);
   // The graphic base's form data is the graphic's own stream.
   SaveToStream(stream);
 }

@@ -29,7 +29,7 @@ TPainterOutcome MakePainter(TGIFImage& image, TGIFPainter** reference, TCanvas* 
     if (reference) *reference = nullptr;
     return TPainterOutcome::Played;
   }
-  if (frameCount == 1) flags &= static_cast<TGIFDrawOptions>(~(DrawThreaded | DrawAnimated));
+  if (frameCount == 1) flags &= ~(DrawThreaded | DrawAnimated);
 
   TGIFPainter* painter = reference ? new TGIFPainter(&image, flags, rect, canvas, reference)
                                    : new TGIFPainter(&image, flags, rect, canvas);
@@ -44,7 +44,7 @@ TPainterOutcome MakePainter(TGIFImage& image, TGIFPainter** reference, TCanvas* 
     image.SetActivePainter(painter);
   }
 
-  if (flags & DrawThreaded) {
+  if (HasAny(flags, DrawThreaded)) {
     painter->SetPriority(static_cast<TThreadPriority>(std::min<int>(image.PainterPriority, tpTimeCritical)));
     *made = painter;
     return TPainterOutcome::Threaded;
@@ -113,7 +113,7 @@ void TGIFImage::StopAllPainters() {
 
 bool DrawImageAnimated(TGIFImage& image, TCanvas& canvas, const TRect& rect) {
   const TGIFDrawOptions flags = image.DrawFlags;
-  const bool onTarget = (flags & DrawOnTarget) != 0;
+  const bool onTarget = HasAny(flags, DrawOnTarget);
   if (image.ScreenBitmap() && !onTarget) {
     // An animation is already painting into the screen bitmap.
     image.DrawScreenBitmap(canvas, rect);
@@ -149,7 +149,7 @@ bool DrawImageAnimated(TGIFImage& image, TCanvas& canvas, const TRect& rect) {
       target = &screenCanvas;
     }
 
-    if (!(flags & DrawThreaded)) {
+    if (!HasAny(flags, DrawThreaded)) {
       // A play on this thread runs to its end right here. The lock is let go first: the play
       // pumps the caller's messages, and whatever they do to the image must not find it held.
       unlock();

@@ -47,7 +47,7 @@ void SetPainterMessagePump(TPainterMessagePump pump) {
   g_pump = std::move(pump);
 }
 
-TGIFPainter::TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& rect, TCanvas* canvas)
+TGIFPainter::TGIFPainter(TGIFImage* image, TGIFDrawOptions options, const TRect& rect, TCanvas* canvas)
     : PaintImage(image), PaintCanvas(canvas), PaintRect(rect), PaintOptions(options) {
   // A threaded painter is freed by its own thread once PainterFinished has run on the owner's.
   FreeOnTerminate = true;
@@ -56,7 +56,7 @@ TGIFPainter::TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& r
   if (!image) return;
 
   const int frameCount = image->FrameList().ItemCount();
-  if ((options & DrawThreaded) && (options & DrawAnimated) && frameCount > 1 && PlaybackSpeed >= 0)
+  if (HasAny(options, DrawThreaded) && HasAny(options, DrawAnimated) && frameCount > 1 && PlaybackSpeed >= 0)
     WakeEvent = std::make_unique<TAutoResetEvent>(false);
 
   unsigned disposals = 0;
@@ -66,7 +66,7 @@ TGIFPainter::TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& r
       if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extensions.ExtensionAt(e)))
         disposals |= 1u << (control->DisposalMethod() & 7);
   }
-  if (options & DrawWipeAtFirstFrame) disposals |= 1u << 2;
+  if (HasAny(options, DrawWipeAtFirstFrame)) disposals |= 1u << 2;
 
   const bool restoresBackground = (disposals & (1u << 2)) != 0;
   const bool restoresPrevious = (disposals & (1u << 3)) != 0;
@@ -80,14 +80,14 @@ TGIFPainter::TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& r
     if (copyCanvas && canCopy) CopyPlain(buffer->Canvas(), full, *canvas, rect);
     return buffer;
   };
-  if (restoresBackground && (options & DrawTransparent)) CanvasSnapshot = makeBuffer(true);
+  if (restoresBackground && HasAny(options, DrawTransparent)) CanvasSnapshot = makeBuffer(true);
   if (restoresBackground || restoresPrevious) {
     RestoreBuffer = makeBuffer(true);
     PreviousFrameBuffer = makeBuffer(false);
   }
 }
 
-TGIFPainter::TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& rect, TCanvas* canvas,
+TGIFPainter::TGIFPainter(TGIFImage* image, TGIFDrawOptions options, const TRect& rect, TCanvas* canvas,
                          TGIFPainter** reference)
     : TGIFPainter(image, options, rect, canvas) {
   PainterReference = reference;
@@ -103,7 +103,7 @@ TGIFPainter::~TGIFPainter() {
   }
 }
 
-bool TGIFPainter::Threaded() const { return (PaintOptions & DrawThreaded) != 0; }
+bool TGIFPainter::Threaded() const { return HasAny(PaintOptions, DrawThreaded); }
 
 void TGIFPainter::StartPainting() {
   if (Threaded()) Resume();
@@ -161,7 +161,7 @@ TGIFSubImage* TGIFPainter::ActiveFrameIfReady() {
 
 bool TGIFPainter::CanvasGone() const {
   if (!PaintCanvas || !PaintCanvas->HandleAllocated()) return true;
-  return (PaintOptions & DrawCheckCanvas) && PaintCanvas->Target() != CanvasDC;
+  return HasAny(PaintOptions, DrawCheckCanvas) && PaintCanvas->Target() != CanvasDC;
 }
 
 TColor TGIFPainter::BackgroundColor() const {
@@ -175,12 +175,12 @@ void TGIFPainter::DrawActiveFrame(TCanvas& target, const TRect& rect) {
   TGIFSubImage* frame = ActiveFrameIfReady();
   if (!frame) return;
   // Palettes need no selecting or realising: the surfaces are true colour.
-  frame->DrawFrame(target, rect, (PaintOptions & DrawTiled) != 0, (PaintOptions & DrawTransparent) != 0);
+  frame->DrawFrame(target, rect, HasAny(PaintOptions, DrawTiled), HasAny(PaintOptions, DrawTransparent));
 }
 
 void TGIFPainter::PaintFrameDirect() {
   if (CanvasGone()) {
-    if (PaintOptions & DrawCheckCanvas) Terminate();
+    if (HasAny(PaintOptions, DrawCheckCanvas)) Terminate();
     return;
   }
   PaintCanvas->Lock();
@@ -196,11 +196,11 @@ void TGIFPainter::PaintFrameDirect() {
 
 void TGIFPainter::PaintFrameBuffered() {
   if (CanvasGone()) {
-    if (PaintOptions & DrawCheckCanvas) Terminate();
+    if (HasAny(PaintOptions, DrawCheckCanvas)) Terminate();
     return;
   }
   if (!RestoreBuffer || !ActiveFrameIfReady()) return;
-  const bool wipe = (PaintOptions & DrawWipeAtFirstFrame) && ActiveFrame.load() == 0;
+  const bool wipe = HasAny(PaintOptions, DrawWipeAtFirstFrame) && ActiveFrame.load() == 0;
   const TRect full = Rect(0, 0, RestoreBuffer->Width(), RestoreBuffer->Height());
   TCanvas& restore = RestoreBuffer->Canvas();
 
@@ -249,7 +249,7 @@ void TGIFPainter::RestoreFrameArea() {
   TGIFSubImage* frame = ActiveFrameIfReady();
   if (!RestoreBuffer || !frame) return;
   TCanvas& buffer = RestoreBuffer->Canvas();
-  const bool fromSnapshot = (PaintOptions & DrawTransparent) && CanvasSnapshot;
+  const bool fromSnapshot = HasAny(PaintOptions, DrawTransparent) && CanvasSnapshot;
   auto restore = [&](const TRect& area) {
     if (fromSnapshot)
       CopyPlain(buffer, area, CanvasSnapshot->Canvas(), area);
@@ -257,7 +257,7 @@ void TGIFPainter::RestoreFrameArea() {
       buffer.FillRect(area);
   };
   const int width = RestoreBuffer->Width(), height = RestoreBuffer->Height();
-  if (!(PaintOptions & DrawTiled)) {
+  if (!HasAny(PaintOptions, DrawTiled)) {
     restore(frame->ScaleFrameRect(Rect(0, 0, width, height)));
     return;
   }
@@ -365,12 +365,12 @@ void TGIFPainter::WaitBeforeFrame(int delay, std::int64_t& startTime, std::int64
 
 void TGIFPainter::PlayBody() {
   const bool threaded = Threaded();
-  const bool animated = (PaintOptions & DrawAnimated) != 0;
-  const bool repeat = (PaintOptions & DrawRepeat) != 0;
-  const bool forever = (PaintOptions & DrawRepeatForever) != 0;
+  const bool animated = HasAny(PaintOptions, DrawAnimated);
+  const bool repeat = HasAny(PaintOptions, DrawRepeat);
+  const bool forever = HasAny(PaintOptions, DrawRepeatForever);
 
   OnOwnerThread([this] {
-    if ((PaintOptions & DrawCheckCanvas) && PaintCanvas) CanvasDC = PaintCanvas->Target();
+    if (HasAny(PaintOptions, DrawCheckCanvas) && PaintCanvas) CanvasDC = PaintCanvas->Target();
   });
   ActiveFrame = 0;
   FirePainterEvent(PaintBeginHandler);

@@ -14,7 +14,7 @@ namespace {
 void RoundTrip(TGIFImage& image, TBitmap& bitmap, int ditherKind) {
   const TPixelFormat format = bitmap.PixelFormat();
   image.ReductionMode = ReduceMonochrome;
-  image.DitherKind = static_cast<std::uint8_t>(ditherKind);
+  image.DitherKind = static_cast<TDitherMode>(ditherKind);
   image.AssignFrom(&bitmap);
   image.AssignInto(&bitmap);
   if (bitmap.PixelFormat() != format) bitmap.SetPixelFormat(format);

@@ -19,7 +19,7 @@ TEST(FuzzGifLoadSeeds, EverySeedLoadsOrIsRefused) {
     in.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     in.SetPosition(0);
     TGIFImage image;
-    image.CodecKind = (name.back() - '0') % 2;  // the odd ones were written with the run-length coder
+    image.CodecKind = static_cast<TGIFCodecKind>((name.back() - '0') % 2);  // the odd ones were written with the run-length coder
     image.LoadFromStream(in);
     TMemoryStream out;
     image.SaveToStream(out);

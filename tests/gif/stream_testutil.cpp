@@ -14,7 +14,7 @@
 
 namespace streamtest {
 
-Bytes EncodeData(std::uint8_t codecKind, int bits, int width, int height, bool interlaced,
+Bytes EncodeData(TGIFCodecKind codecKind, int bits, int width, int height, bool interlaced,
                  const Bytes& pixels, int pixelLimit) {
   TMemoryStream out;
   auto encoder = MakeEncoder(codecKind);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "gif/gif_encoders.h"
+
 namespace streamtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // Image data (code size byte, sub-blocks, terminator) from our encoder of the given kind.
-Bytes EncodeData(std::uint8_t codecKind, int bits, int width, int height, bool interlaced,
+Bytes EncodeData(TGIFCodecKind codecKind, int bits, int width, int height, bool interlaced,
                  const Bytes& pixels, int pixelLimit);
 // Decodes image data with our decoder into a buffer filled with fill first; warnings are collected.
 Bytes DecodeData(const Bytes& data, int width, int height, bool interlaced, std::uint8_t fill = 0,

@@ -255,7 +255,7 @@ TEST(CleanUpFrames, AnImageWithoutFramesReportsNothing) {
   TGIFImage image;
   std::vector<Report> reports;
   Record(image, reports);
-  image.CleanUpFrames(CleanupAll, 0, 0, 8);
+  image.CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
   EXPECT_TRUE(reports.empty());
 }
 
@@ -266,7 +266,7 @@ TEST(CleanUpFrames, NoOptionsOnlyReport) {
   const auto before = Bytes(image);
   std::vector<Report> reports;
   Record(image, reports);
-  image.CleanUpFrames(0, 0, 0, 8);
+  image.CleanUpFrames(CleanupNone, ReduceNone, DitherNearest, 8);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].Stage, TProgressStage::psStarting);
   EXPECT_EQ(reports[1].Stage, TProgressStage::psEnding);
@@ -281,7 +281,7 @@ TEST(CleanUpFrames, ProgressRunsUpAndEnds) {
   for (int i = 0; i < 4; ++i) AddFrame(image, {0, 0, 8, 8, Palette(12), Ramp(8, 8, 12 - i), 5, 0, -1, i == 0});
   std::vector<Report> reports;
   Record(image, reports);
-  image.CleanUpFrames(CleanupAll, 0, 0, 8);
+  image.CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
   ASSERT_GE(reports.size(), 3u);
   EXPECT_EQ(reports.front().Stage, TProgressStage::psStarting);
   EXPECT_EQ(reports.back().Stage, TProgressStage::psEnding);
@@ -299,7 +299,7 @@ TEST(CleanUpFrames, TwoIdenticalFramesBecomeOneStillFrame) {
   TGIFImage image;
   AddFrame(image, {0, 0, 8, 8, Palette(12), Ramp(8, 8, 12), 5, 0, -1, true});
   AddFrame(image, {0, 0, 8, 8, Palette(12), Ramp(8, 8, 12), 5});
-  image.CleanUpFrames(0x17, 0, 0, 8);
+  image.CleanUpFrames(TFrameCleanup{0x17}, ReduceNone, DitherNearest, 8);
   ASSERT_EQ(image.FrameList().ItemCount(), 1);
   TGIFSubImage* f = image.FrameList().FrameAt(0);
   EXPECT_EQ(f->FrameExtensions().ItemCount(), 0);
@@ -315,7 +315,7 @@ TEST(CleanUpFrames, ADroppedFrameHandsItsDelayBack) {
   AddFrame(image, {0, 0, 8, 8, Palette(12), a, 5, 0, -1, true});
   AddFrame(image, {0, 0, 8, 8, Palette(12), a, 5});
   AddFrame(image, {0, 0, 8, 8, Palette(12), b, 5});
-  image.CleanUpFrames(0x17, 0, 0, 8);
+  image.CleanUpFrames(TFrameCleanup{0x17}, ReduceNone, DitherNearest, 8);
   ASSERT_EQ(image.FrameList().ItemCount(), 2);
   EXPECT_EQ(image.FrameList().FrameAt(0)->ControlExtension()->FrameDelay(), 10);
   EXPECT_EQ(image.FrameList().FrameAt(1)->ControlExtension()->FrameDelay(), 5);
@@ -338,7 +338,7 @@ TEST(CleanUpFrames, HandedDelaysSaturateAndNeedNoExtensionBefore) {
     AddFrame(image, {0, 0, 4, 4, Palette(6), a, c.firstDelay});
     AddFrame(image, {0, 0, 4, 4, Palette(6), a, 1000});
     AddFrame(image, {0, 0, 4, 4, Palette(6), z, 7});
-    image.CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged, 0, 0, 8);
+    image.CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged, ReduceNone, DitherNearest, 8);
     ASSERT_EQ(image.FrameList().ItemCount(), 2);
     ASSERT_NE(image.FrameList().FrameAt(0)->ControlExtension(), nullptr);
     EXPECT_EQ(image.FrameList().FrameAt(0)->ControlExtension()->FrameDelay(), c.expected);
@@ -356,7 +356,7 @@ TEST(CleanUpFrames, AChangedBlockIsAllThatStays) {
   AddFrame(image, {0, 0, 40, 30, Palette(12), a, 5, 0, -1, true});
   AddFrame(image, {0, 0, 40, 30, Palette(12), b, 5});
   AddFrame(image, {0, 0, 40, 30, Palette(12), c, 5});
-  image.CleanUpFrames(0x17, 0, 0, 8);
+  image.CleanUpFrames(TFrameCleanup{0x17}, ReduceNone, DitherNearest, 8);
   ASSERT_EQ(image.FrameList().ItemCount(), 3);
   TGIFSubImage* f = image.FrameList().FrameAt(2);
   EXPECT_EQ(f->FrameRect(), Rect(5, 12, 15, 22));
@@ -369,7 +369,7 @@ TEST(CleanUpFrames, UnusedTransparencyIsSwitchedOff) {
   TGIFImage image;
   AddFrame(image, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 7), 5, 0, 7});
   AddFrame(image, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 8), 5, 0, 7});
-  image.CleanUpFrames(CleanupDropRedundant, 0, 0, 8);
+  image.CleanUpFrames(CleanupDropRedundant, ReduceNone, DitherNearest, 8);
   EXPECT_FALSE(image.FrameList().FrameAt(0)->HasTransparency());
   EXPECT_TRUE(image.FrameList().FrameAt(1)->HasTransparency());
 }
@@ -391,7 +391,7 @@ TEST(CleanUpFrames, NeedlessControlExtensions) {
       const bool probe = i == c.frames - 1;
       AddFrame(image, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 8 - i), probe ? c.delay : 5, probe ? c.disposal : 0});
     }
-    image.CleanUpFrames(CleanupDropRedundant, 0, 0, 8);
+    image.CleanUpFrames(CleanupDropRedundant, ReduceNone, DitherNearest, 8);
     EXPECT_EQ(image.FrameList().FrameAt(c.frames - 1)->ControlExtension() != nullptr, c.kept);
   }
 }
@@ -406,7 +406,7 @@ TEST(CleanUpFrames, OnlyTheFirstFrameKeepsALoopExtension) {
   comment->CommentLines = {"made here"};
   blank->FrameExtensions().AppendItem(comment.get());
   comment.release();
-  image.CleanUpFrames(CleanupDropRedundant, 0, 0, 8);
+  image.CleanUpFrames(CleanupDropRedundant, ReduceNone, DitherNearest, 8);
   ASSERT_EQ(image.FrameList().ItemCount(), 3);  // the frame of only a comment is gone
   EXPECT_EQ(CountExtensions<TGIFAppExtNSLoop>(*image.FrameList().FrameAt(0)), 1);
   EXPECT_EQ(CountExtensions<TGIFAppExtNSLoop>(*image.FrameList().FrameAt(2)), 0);
@@ -420,7 +420,7 @@ TEST(CleanUpFrames, PaletteReductionIsRefusedBeforeAnythingChanges) {
   std::vector<Report> reports;
   Record(image, reports);
   try {
-    image.CleanUpFrames(CleanupReduceColors | CleanupTrimEdges | CleanupMergeUnchanged, ReducePalette, 0, 8);
+    image.CleanUpFrames(CleanupReduceColors | CleanupTrimEdges | CleanupMergeUnchanged, ReducePalette, DitherNearest, 8);
     FAIL() << "no failure";
   } catch (const GIFException& e) {
     EXPECT_STREQ(e.what(), "Invalid reduction method");
@@ -431,8 +431,8 @@ TEST(CleanUpFrames, PaletteReductionIsRefusedBeforeAnythingChanges) {
   image.OnProgress = nullptr;
   EXPECT_EQ(Bytes(image), before);
   // With the redundancy pass the mode is not checked.
-  EXPECT_NO_THROW(image.CleanUpFrames(CleanupReduceColors | CleanupDropRedundant, ReducePalette, 0, 8));
-  EXPECT_NO_THROW(image.CleanUpFrames(CleanupReduceColors, ReduceQuantize, 0, 8));
+  EXPECT_NO_THROW(image.CleanUpFrames(CleanupReduceColors | CleanupDropRedundant, ReducePalette, DitherNearest, 8));
+  EXPECT_NO_THROW(image.CleanUpFrames(CleanupReduceColors, ReduceQuantize, DitherNearest, 8));
 }
 
 TEST(CleanUpFrames, MergeLooksPastFramesRestoredToPrevious) {
@@ -443,7 +443,7 @@ TEST(CleanUpFrames, MergeLooksPastFramesRestoredToPrevious) {
   AddFrame(image, {0, 0, 4, 4, Palette(10), a, 5});
   AddFrame(image, {0, 0, 4, 4, Palette(10), x, 5, 3});
   TGIFSubImage* third = AddFrame(image, {0, 0, 4, 4, Palette(10), a, 5});
-  image.CleanUpFrames(CleanupMergeUnchanged, 0, 0, 8);
+  image.CleanUpFrames(CleanupMergeUnchanged, ReduceNone, DitherNearest, 8);
   ASSERT_TRUE(third->HasTransparency());
   EXPECT_EQ(PixelsOf(*third), Fill(4, 4, third->ControlExtension()->TransparentIndex()));
 }
@@ -473,7 +473,7 @@ TEST(CleanUpFrames, NeedlessDisposal) {
     AddFrame(image, layout(Rect(0, 0, 8, 8), 0, -1));
     TGIFSubImage* first = AddFrame(image, layout(c.first, 2, -1));
     AddFrame(image, layout(c.second, c.secondDisposal, c.secondTransparent ? 0 : -1));
-    image.CleanUpFrames(CleanupDropRedundant, 0, 0, 8);
+    image.CleanUpFrames(CleanupDropRedundant, ReduceNone, DitherNearest, 8);
     EXPECT_EQ(first->ControlExtension()->DisposalMethod(), c.expected);
   }
 }
@@ -497,7 +497,7 @@ TEST(CleanUpFrames, BlankFramesThatStillShowSomethingStay) {
     AddFrame(image, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 7), 5, 0, -1, true});
     AddFrame(image, {1, 1, 2, 2, Palette(8), {1, 2, 3, 4}, 5, c.beforeDisposal});
     AddFrame(image, {0, 0, 4, 4, Palette(8), Fill(4, 4, 7), 5, c.blankDisposal, 7});
-    image.CleanUpFrames(CleanupTrimEdges, 0, 0, 8);
+    image.CleanUpFrames(CleanupTrimEdges, ReduceNone, DitherNearest, 8);
     EXPECT_EQ(image.FrameList().ItemCount(), c.frames);
   }
 }
@@ -507,7 +507,7 @@ TEST(CleanUpFrames, ABlankFirstFrameGivesItsLoopToTheNext) {
   AddFrame(image, {0, 0, 4, 4, Palette(8), Fill(4, 4, 7), 0, 0, 7, true});
   TGIFSubImage* second = AddFrame(image, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 7), 5});
   AddFrame(image, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 6), 5});
-  image.CleanUpFrames(CleanupTrimEdges, 0, 0, 8);
+  image.CleanUpFrames(CleanupTrimEdges, ReduceNone, DitherNearest, 8);
   ASSERT_EQ(image.FrameList().ItemCount(), 2);
   ASSERT_EQ(image.FrameList().FrameAt(0), second);
   ASSERT_EQ(second->FrameExtensions().ItemCount(), 2);
@@ -518,7 +518,7 @@ TEST(CleanUpFrames, ABlankFirstFrameGivesItsLoopToTheNext) {
   TGIFImage shown;
   AddFrame(shown, {0, 0, 4, 4, Palette(8), Fill(4, 4, 7), 20, 0, 7, true});
   AddFrame(shown, {0, 0, 4, 4, Palette(8), Ramp(4, 4, 7), 5});
-  shown.CleanUpFrames(CleanupTrimEdges, 0, 0, 8);
+  shown.CleanUpFrames(CleanupTrimEdges, ReduceNone, DitherNearest, 8);
   EXPECT_EQ(shown.FrameList().ItemCount(), 2);
 }
 
@@ -733,7 +733,7 @@ TEST(BackgroundColour, KeepsItsNameThroughSortAndMerge) {
     AddFrame(image, {0, 0, 4, 2, {}, {0, 1, 1, 1, 2, 2, 2, 2}, 5});
     AddFrame(image, {1, 0, 2, 2, {}, {1, 2, 2, 1}, 5, c.disposal});
     if (c.merge) image.MergeColorTables();
-    else image.CleanUpFrames(CleanupSortColors, 0, 0, 8);
+    else image.CleanUpFrames(CleanupSortColors, ReduceNone, DitherNearest, 8);
     TGIFGlobalColorMap& g = image.GlobalColorTable();
     const int index = image.FileHeader().BackgroundIndex;
     if (c.expected < 0) {

@@ -206,20 +206,20 @@ TEST_P(AppearanceKept, CleanUpAndMergeShowTheSame) {
   const fs::path dir = FreshDir(std::string("appearance_") + animation.name);
   const fs::path before = dir / "before.gif";
   Save(*animation.make(), before);
-  for (const std::uint8_t options : {std::uint8_t(0x17), std::uint8_t(0x1F)}) {
+  for (const TFrameCleanup options : {TFrameCleanup{0x17}, CleanupAll}) {
     auto image = animation.make();
     const int framesBefore = image->FrameList().ItemCount();
-    image->CleanUpFrames(options, 0, 0, 8);
+    image->CleanUpFrames(options, ReduceNone, DitherNearest, 8);
     EXPECT_LE(image->FrameList().ItemCount(), framesBefore);
-    const std::string tag = "options " + std::to_string(options);
-    const fs::path cleaned = dir / ("cleaned_" + std::to_string(options) + ".gif");
+    const std::string tag = "options " + std::to_string(EnumValue(options));
+    const fs::path cleaned = dir / ("cleaned_" + std::to_string(EnumValue(options)) + ".gif");
     Save(*image, cleaned);
     ExpectSameShowing(before, cleaned, tag);
 
     image->MergeColorTables();
     for (int i = 0; i < image->FrameList().ItemCount(); ++i)
       EXPECT_EQ(image->FrameList().FrameAt(i)->LocalColorTable().ColorCount(), 0);
-    const fs::path merged = dir / ("merged_" + std::to_string(options) + ".gif");
+    const fs::path merged = dir / ("merged_" + std::to_string(EnumValue(options)) + ".gif");
     Save(*image, merged);
     ExpectSameShowing(before, merged, tag + " and merged");
   }

@@ -23,7 +23,7 @@ TEST_P(CodecInterop, GiflibReadsOursAndWeReadGiflibs) {
   const Bytes px = f.natural ? NaturalPixels(f.width, f.height, limit, 17)
                              : RandomPixels(static_cast<std::size_t>(f.width) * f.height, limit, 17);
   for (bool interlaced : {false, true}) {
-    for (std::uint8_t codec : {CodecLZW, CodecRLE}) {
+    for (TGIFCodecKind codec : {CodecLZW, CodecRLE}) {
       const Bytes gif = WrapAsGIF(f.width, f.height, f.bits, interlaced,
                                   EncodeData(codec, f.bits, f.width, f.height, interlaced, px, limit));
       const auto frames = GiflibDecode(gif);

@@ -163,7 +163,7 @@ TEST(DitherEngines, NearestIsTheLookupInSerpentineOrder) {
   EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 3, 4, 4, 3, 2, 1, 0}));
   EXPECT_EQ(engine.Step, 1);
   EXPECT_EQ(engine.CurrentColumn, 0);
-  EXPECT_EQ(CreateDitherEngine(7, 5, a), nullptr);
+  EXPECT_EQ(CreateDitherEngine(TDitherMode{7}, 5, a), nullptr);
 }
 
 TEST(DitherEngines, FloydSteinbergGreyOnBlackAndWhite) {

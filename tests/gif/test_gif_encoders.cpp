@@ -13,7 +13,7 @@ namespace {
 
 struct GoldenCase {
   const char* name;
-  std::uint8_t codec;
+  TGIFCodecKind codec;
   int bits, width, height;
   Bytes pixels;
   int limit;
@@ -114,7 +114,7 @@ TEST(Encoder, InterlacedWalkTakesRowsInPassOrder) {
     std::vector<int> order;
   };
   const Case cases[] = {{8, {0, 4, 2, 6, 1, 3, 5, 7}}, {3, {0, 2, 1}}, {1, {0}}, {5, {0, 4, 2, 1, 3}}};
-  for (std::uint8_t codec : {CodecLZW, CodecRLE}) {
+  for (TGIFCodecKind codec : {CodecLZW, CodecRLE}) {
     for (const Case& c : cases) {
       // One pixel per row, valued after its row: a plain reading of the stream shows the order.
       Bytes px;
@@ -129,7 +129,7 @@ TEST(Encoder, InterlacedWalkTakesRowsInPassOrder) {
 TEST(Encoder, PixelAtTheLimitIsRefusedAndNoTerminatorFollows) {
   const Bytes valid = RandomPixels(300, 4, 21);
   struct Case {
-    std::uint8_t codec;
+    TGIFCodecKind codec;
     std::size_t badAt;  // index of the pixel valued 4
   };
   for (Case c : {Case{CodecLZW, 0}, Case{CodecLZW, 299}, Case{CodecRLE, 0}, Case{CodecRLE, 299}}) {
@@ -245,7 +245,7 @@ TEST_P(EncoderRoundTrip, BothCodersDecodeToThePixelsWrittenByUsAndByGiflib) {
   const RoundTrip& r = GetParam();
   const int limit = 1 << std::max(r.bits, 1);
   const Bytes px = Content(r);
-  for (std::uint8_t codec : {CodecLZW, CodecRLE}) {
+  for (TGIFCodecKind codec : {CodecLZW, CodecRLE}) {
     for (bool interlaced : {false, true}) {
       const Bytes data = EncodeData(codec, r.bits, r.width, r.height, interlaced, px, limit);
       EXPECT_EQ(DecodeData(data, r.width, r.height, interlaced), px) << int(codec) << interlaced;

@@ -151,7 +151,7 @@ TEST(GifFrame, DescriptorFlagsAsWritten) {
 TEST(GifFrame, ImageDataThroughEitherEncoder) {
   struct Case {
     const char* name;
-    std::uint8_t codec;
+    TGIFCodecKind codec;
     int width, height, colors;
     Bytes pixels;
     Bytes data;

@@ -61,10 +61,10 @@ TEST(GifImage, NewImageIsEmpty) {
   EXPECT_TRUE(image.IsEmptyImage());
   EXPECT_TRUE(image.Empty());
   EXPECT_EQ(image.FileVersion(), VersionUnknown);
-  EXPECT_EQ(image.DrawFlags, 0x060F);
-  EXPECT_EQ(image.ReductionMode, 6);
-  EXPECT_EQ(image.DitherKind, 0);
-  EXPECT_EQ(image.CodecKind, 0);
+  EXPECT_EQ(EnumValue(image.DrawFlags), 0x060F);
+  EXPECT_EQ(EnumValue(image.ReductionMode), 6);
+  EXPECT_EQ(EnumValue(image.DitherKind), 0);
+  EXPECT_EQ(EnumValue(image.CodecKind), 0);
   EXPECT_EQ(image.QuantizeBits, 8);
   EXPECT_EQ(image.PlaybackSpeed, 100);
   EXPECT_EQ(image.BackdropColor, clNone);
@@ -258,11 +258,11 @@ TEST(GifImage, ScreenSizeSetters) {
 TEST(GifImage, AssignFromAnotherImage) {
   TGIFImage source;
   FillAnimation(source);
-  source.CodecKind = 1;
+  source.CodecKind = CodecRLE;
   source.QuantizeBits = 3;
-  source.ReductionMode = 2;
-  source.DitherKind = 4;
-  source.DrawFlags = 0x0101;
+  source.ReductionMode = ReduceWindowsHalftone;
+  source.DitherKind = DitherJarvisJudiceNinke;
+  source.DrawFlags = DrawThreaded | DrawTiled;
   source.BackdropColor = clRed;
   source.FileHeader().PixelAspect = 7;
   std::vector<std::string> messages;
@@ -279,13 +279,13 @@ TEST(GifImage, AssignFromAnotherImage) {
   EXPECT_EQ(percents, (std::vector<int>{0, 33, 67, 100, 100}));
   EXPECT_FALSE(copy.OnProgress);
   EXPECT_FALSE(copy.WarningHandler);
-  EXPECT_EQ(copy.CodecKind, 0);
+  EXPECT_EQ(EnumValue(copy.CodecKind), 0);
   EXPECT_EQ(copy.QuantizeBits, 8);
-  EXPECT_EQ(copy.ReductionMode, 2);
-  EXPECT_EQ(copy.DitherKind, 4);
-  EXPECT_EQ(copy.DrawFlags, 0x0101);
+  EXPECT_EQ(EnumValue(copy.ReductionMode), 2);
+  EXPECT_EQ(EnumValue(copy.DitherKind), 4);
+  EXPECT_EQ(EnumValue(copy.DrawFlags), 0x0101);
   EXPECT_EQ(copy.BackdropColor, clRed);
-  source.CodecKind = 0;
+  source.CodecKind = CodecLZW;
   EXPECT_EQ(Save(copy), Save(source));
   EXPECT_NE(copy.FrameList().FrameAt(0), source.FrameList().FrameAt(0));
 

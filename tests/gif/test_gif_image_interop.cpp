@@ -21,7 +21,7 @@ struct AnimationCase {
   int colors;         // colours of each table
   bool local;         // local tables (else one global table)
   bool interlaced;
-  std::uint8_t codec;
+  TGIFCodecKind codec;
   int loopCount;      // -1: no looping extension
 };
 

@@ -77,8 +77,8 @@ TEST(FrameImport, TrueColourUnderEveryMode) {
   for (int mode = 1; mode <= 8; ++mode)
     for (int dither = 0; dither <= 6; ++dither) {
       TGIFImage image;
-      image.ReductionMode = static_cast<std::uint8_t>(mode);
-      image.DitherKind = static_cast<std::uint8_t>(dither);
+      image.ReductionMode = static_cast<TColorReduction>(mode);
+      image.DitherKind = static_cast<TDitherMode>(dither);
       TGIFSubImage& f = *image.FrameList().FrameAt(image.AppendFrame(source.get()));
       const auto expected = ReduceBitmapColors(*source, static_cast<TColorReduction>(mode), static_cast<TDitherMode>(dither), 8, 0);
       std::vector<int> want;
@@ -235,8 +235,8 @@ TEST(FrameImport, RefusedSources) {
   TGIFImage image;
   // No mode or dither kind to reduce with: a clear error instead of rows of an empty bitmap.
   for (auto [mode, dither] : {std::pair{10, 0}, std::pair{9, 0}, std::pair{6, 7}}) {
-    image.ReductionMode = static_cast<std::uint8_t>(mode);
-    image.DitherKind = static_cast<std::uint8_t>(dither);
+    image.ReductionMode = static_cast<TColorReduction>(mode);
+    image.DitherKind = static_cast<TDitherMode>(dither);
     auto source = dibtest::MakeTestPicture(4, 4);
     EXPECT_EQ(ErrorOf([&] { image.AppendFrame(source.get()); }), gifmsg::InvalidReductionMethod) << mode << dither;
     EXPECT_TRUE(image.IsEmptyImage());

@@ -46,8 +46,8 @@ TEST(ImportInterop, EveryModeAndDitherDecodesToTheReducedBitmap) {
     for (int dither = 0; dither <= 6; ++dither) {
       TBitmap& source = mode == 0 ? *few : *picture;
       TGIFImage image;
-      image.ReductionMode = static_cast<std::uint8_t>(mode);
-      image.DitherKind = static_cast<std::uint8_t>(dither);
+      image.ReductionMode = static_cast<TColorReduction>(mode);
+      image.DitherKind = static_cast<TDitherMode>(dither);
       image.AppendFrame(&source);
       const auto file = dir / ("m" + std::to_string(mode) + "d" + std::to_string(dither) + ".gif");
       image.SaveToFile(file);

@@ -67,7 +67,7 @@ std::unique_ptr<TBitmap> GrayCanvas(int width, int height) {
 // Plays on the caller's thread, or starts a thread and pumps until the painter has left.
 void PlayToEnd(TGIFImage& image, TCanvas& canvas, TGIFDrawOptions flags, const TRect& rect) {
   TGIFPainter* painter = image.CreatePainter(nullptr, &canvas, flags, rect);
-  if (flags & DrawThreaded) {
+  if (HasAny(flags, DrawThreaded)) {
     ASSERT_NE(painter, nullptr);
     painter->StartPainting();
     ASSERT_TRUE(PumpUntil([&] { return image.PainterList().Count() == 0; }));
@@ -118,7 +118,7 @@ TEST_P(PainterWaits, FollowTheDelayFormula) {
   TRecorder recorder(clock);
   recorder.Attach(*image);
   auto canvas = GrayCanvas(4, 4);
-  PlayToEnd(*image, canvas->Canvas(), Play | (c.threaded ? DrawThreaded : 0), Rect(0, 0, 4, 4));
+  PlayToEnd(*image, canvas->Canvas(), Play | (c.threaded ? DrawThreaded : DrawNone), Rect(0, 0, 4, 4));
 
   const auto log = clock.Log();
   EXPECT_EQ(TimeBetween(log, "begin", "paint 0"), c.before0);
@@ -167,7 +167,7 @@ TEST(PainterWaitsTest, HalfOfTheTimeSpentIsTakenOffTheNextWait) {
       clock.Advance(frame == 0 ? 20 : 300);
     };
     auto canvas = GrayCanvas(4, 4);
-    PlayToEnd(*image, canvas->Canvas(), Play | (threaded ? DrawThreaded : 0), Rect(0, 0, 4, 4));
+    PlayToEnd(*image, canvas->Canvas(), Play | (threaded ? DrawThreaded : DrawNone), Rect(0, 0, 4, 4));
     const auto log = clock.Log();
     EXPECT_EQ(TimeBetween(log, "painted 0", "paint 1"), 110) << threaded;
     // 120 - 300 / 2 is negative: a thread does not wait at all, the caller's thread 1 ms.
@@ -225,7 +225,7 @@ TEST_P(PainterLoops, PlayAsManyPassesAsTheLoopSays) {
     if (painter->ActiveFrame == 1 && ++passes == 5 && c.passes < 0) painter->StopPainting();
     ASSERT_LE(passes, 5) << "the play does not end";
   };
-  TGIFDrawOptions flags = Play | (c.threaded ? DrawThreaded : 0) | (c.forever ? DrawRepeatForever : 0);
+  TGIFDrawOptions flags = Play | (c.threaded ? DrawThreaded : DrawNone) | (c.forever ? DrawRepeatForever : DrawNone);
   auto canvas = GrayCanvas(4, 4);
   PlayToEnd(*image, canvas->Canvas(), flags, Rect(0, 0, 4, 4));
   EXPECT_EQ(passes, c.passes < 0 ? 5 : c.passes);
@@ -252,7 +252,7 @@ TEST(PainterHandlers, RunInTheirOrderOnTheOwnersThread) {
     TRecorder recorder(clock);
     recorder.Attach(*image);
     auto canvas = GrayCanvas(4, 4);
-    PlayToEnd(*image, canvas->Canvas(), Play | (threaded ? DrawThreaded : 0), Rect(0, 0, 4, 4));
+    PlayToEnd(*image, canvas->Canvas(), Play | (threaded ? DrawThreaded : DrawNone), Rect(0, 0, 4, 4));
     const std::vector<std::string> expected = {"begin",   "paint 0",   "painted 0", "paint 1",
                                                "painted 1", "restart", "paint 0",   "painted 0",
                                                "paint 1", "painted 1", "finish"};
@@ -344,7 +344,7 @@ TEST(PainterCreation, MakesBuffersOnlyForDisposalsThatNeedThem) {
     TGIFDrawOptions extra;
     bool restore, snapshot;
   } cases[] = {{0, DrawTransparent, false, false}, {1, DrawTransparent, false, false},
-               {2, DrawTransparent, true, true},   {2, 0, true, false},
+               {2, DrawTransparent, true, true},   {2, DrawNone, true, false},
                {3, DrawTransparent, true, false},  {1, DrawWipeAtFirstFrame | DrawTransparent, true, true}};
   for (const Case& c : cases) {
     std::unique_ptr<TGIFImage> image(BuildImage({{.delay = 5}, {.fill = 2, .delay = 5, .disposal = c.disposal}}, 4, 4));
@@ -394,7 +394,7 @@ TEST_P(PainterDisposal, LeavesWhatTheDisposalMethodsSay) {
     image->FramePaintedHandler = [&](TPersistent*) {
       seen.emplace_back(canvas->GetPixelRGB(1, 1), canvas->GetPixelRGB(6, 6));
     };
-    PlayToEnd(*image, canvas->Canvas(), DrawAnimated | c.extra | (threaded ? DrawThreaded : 0), Rect(0, 0, 8, 8));
+    PlayToEnd(*image, canvas->Canvas(), DrawAnimated | c.extra | (threaded ? DrawThreaded : DrawNone), Rect(0, 0, 8, 8));
     EXPECT_EQ(seen, c.after) << threaded;
   }
 }
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                      DrawTransparent, clBlue, {{Red, Gray}, {Gray, Lime}}},
         DisposalCase{"BackgroundColour",
                      {{.fill = 1, .delay = 5, .disposal = 2}, {.left = 4, .top = 4, .fill = 2, .delay = 5}},
-                     0, clBlue, {{Red, Gray}, {Blue, Lime}}},
+                     DrawNone, clBlue, {{Red, Gray}, {Blue, Lime}}},
         // Restore to previous, after a kept frame and after a restored one.
         DisposalCase{"Previous",
                      {{.width = 8, .height = 8, .fill = 4, .delay = 5},

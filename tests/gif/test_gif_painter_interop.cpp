@@ -72,7 +72,7 @@ TEST(PainterInterop, PaintsImageMagicksCoalescedFrames) {
       painted.push_back(std::move(rgb));
     };
     TGIFPainter* painter = image.CreatePainter(nullptr, &canvas.Canvas(),
-                                               DrawAnimated | DrawTransparent | (threaded ? DrawThreaded : 0),
+                                               DrawAnimated | DrawTransparent | (threaded ? DrawThreaded : DrawNone),
                                                Rect(0, 0, Side, Side));
     if (threaded) {
       ASSERT_NE(painter, nullptr);

@@ -112,8 +112,9 @@ TEST(ReduceBitmapColors, NothingToConvertWithGivesAnEmptyBitmap) {
     TColorReduction mode;
     TDitherMode dither;
     HPALETTE palette;
-  } cases[] = {{ReducePalette, DitherNearest, none}, {10, DitherNearest, none}, {255, DitherNearest, none},
-               {ReduceWebSafe, 7, none}, {ReduceWindows20, 200, none}};
+  } cases[] = {{ReducePalette, DitherNearest, none}, {TColorReduction{10}, DitherNearest, none},
+               {TColorReduction{255}, DitherNearest, none}, {ReduceWebSafe, TDitherMode{7}, none},
+               {ReduceWindows20, TDitherMode{200}, none}};
   for (const Case& c : cases) {
     auto result = ReduceBitmapColors(*source, c.mode, c.dither, 8, c.palette);
     ASSERT_NE(result, nullptr);
@@ -189,7 +190,8 @@ TEST(ReduceBitmapColors, FixedPaletteModesUseOnlyTheirColours) {
       {ReduceWebSafe, [](int r, int g, int b) { return r % 51 == 0 && g % 51 == 0 && b % 51 == 0; }},
   };
   for (const Case& c : cases)
-    for (TDitherMode d = 0; d <= DitherBurkes; ++d) {
+    for (int kind = 0; kind <= EnumValue(DitherBurkes); ++kind) {
+      const TDitherMode d = static_cast<TDitherMode>(kind);
       auto result = ReduceBitmapColors(*source, c.mode, d, 8, 0);
       const auto rgb = dibtest::RgbOf(*result);
       for (std::size_t i = 0; i < rgb.size(); i += 3)

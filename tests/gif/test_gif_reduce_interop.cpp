@@ -65,7 +65,7 @@ TEST(ReduceInterop, ImageMagickReadsEveryModesBmp) {
   for (const Case& c : cases)
     for (TDitherMode d : {DitherNearest, DitherFloydSteinberg, DitherStevensonArce}) {
       auto reduced = ReduceBitmapColors(*source, c.mode, d, 8, 0);
-      const auto file = WriteThroughDibWriter(*reduced, dir / (std::string(c.name) + std::to_string(d) + ".bmp"));
+      const auto file = WriteThroughDibWriter(*reduced, dir / (std::string(c.name) + std::to_string(EnumValue(d)) + ".bmp"));
       const auto info = dibtest::Run("identify -format '%z %r %w %h' " + dibtest::Quote(file));
       ASSERT_EQ(info.exitCode, 0) << info.output;
       std::istringstream fields(info.output);

@@ -275,7 +275,7 @@ TEST(ScreenBitmap, AssignIntoOtherTargetsIsRefused) {
 }
 
 TEST(DrawImage, UnanimatedImageDrawsItsFirstFrame) {
-  for (TGIFDrawOptions flags : {TGIFDrawOptions(0), TGIFDrawOptions(DrawTiled), TGIFDrawOptions(DrawTransparent)}) {
+  for (TGIFDrawOptions flags : {DrawNone, DrawTiled, DrawTransparent}) {
     TGIFImage image;
     image.DrawFlags = flags;
     TGIFSubImage& a = MakeFrame(image, 2, 2, {1, 1, 1, 5});
@@ -285,12 +285,12 @@ TEST(DrawImage, UnanimatedImageDrawsItsFirstFrame) {
     canvas.Canvas().Brush.Color = clRed;
     canvas.Canvas().FillRect(Rect(0, 0, 4, 4));
     image.DrawImage(canvas.Canvas(), Rect(0, 0, 4, 4));
-    EXPECT_EQ(canvas.GetPixelRGB(0, 0), RGB(15, 15, 15)) << flags;
+    EXPECT_EQ(canvas.GetPixelRGB(0, 0), RGB(15, 15, 15)) << EnumValue(flags);
     const COLORREF corner = canvas.GetPixelRGB(3, 3);
-    if (flags & DrawTransparent) EXPECT_EQ(corner, RGB(255, 0, 0));
-    else EXPECT_EQ(corner, RGB(55, 55, 55)) << flags;
+    if (HasAny(flags, DrawTransparent)) EXPECT_EQ(corner, RGB(255, 0, 0));
+    else EXPECT_EQ(corner, RGB(55, 55, 55)) << EnumValue(flags);
     // Tiled at its own size: the frame appears again at (2, 0).
-    if (flags & DrawTiled) EXPECT_EQ(canvas.GetPixelRGB(2, 0), RGB(15, 15, 15));
+    if (HasAny(flags, DrawTiled)) EXPECT_EQ(canvas.GetPixelRGB(2, 0), RGB(15, 15, 15));
     else EXPECT_EQ(canvas.GetPixelRGB(1, 1), RGB(15, 15, 15));
   }
   TGIFImage empty;

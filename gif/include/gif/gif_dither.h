@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "gif/gif_lookups.h"
+#include "gif/gif_option_set.h"
 
-using TDitherMode = std::uint8_t;
-inline constexpr TDitherMode DitherNearest = 0;
-inline constexpr TDitherMode DitherFloydSteinberg = 1;
-inline constexpr TDitherMode DitherStucki = 2;
-inline constexpr TDitherMode DitherSierra = 3;
-inline constexpr TDitherMode DitherJarvisJudiceNinke = 4;
-inline constexpr TDitherMode DitherStevensonArce = 5;
-inline constexpr TDitherMode DitherBurkes = 6;
+// The image's DitherKind byte; values above 6 name no engine.
+enum class TDitherMode : std::uint8_t {
+  DitherNearest = 0,
+  DitherFloydSteinberg = 1,
+  DitherStucki = 2,
+  DitherSierra = 3,
+  DitherJarvisJudiceNinke = 4,
+  DitherStevensonArce = 5,
+  DitherBurkes = 6,
+};
+using enum TDitherMode;
 
 // The plain engine: every pixel takes the lookup's answer for its own colour.
 class TDitherEngine {

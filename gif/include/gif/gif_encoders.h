@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "gdi/stream.h"
+#include "gif/gif_option_set.h"
 
-// Values of the image's CodecKind: anything other than CodecRLE selects LZW.
-inline constexpr std::uint8_t CodecLZW = 0;
-inline constexpr std::uint8_t CodecRLE = 1;
+// Values of the image's CodecKind byte: anything other than CodecRLE selects LZW.
+enum class TGIFCodecKind : std::uint8_t {
+  CodecLZW = 0,
+  CodecRLE = 1,
+};
+using enum TGIFCodecKind;
 
 // The LZW string table: (prefix code, pixel) -> code. An exact direct map of 4096 x 256 entries,
 // so a lookup is one load and no input can make a search run on; clearing touches only the keys
@@ -169,4 +173,4 @@ std::int64_t IntSqrt(std::int64_t x);
 std::int64_t RunCodesNeeded(std::int64_t count, std::int64_t n);
 
 // The encoder the image's CodecKind selects (LZW for every value but CodecRLE).
-std::unique_ptr<TGIFEncoder> MakeEncoder(std::uint8_t codecKind);
+std::unique_ptr<TGIFEncoder> MakeEncoder(TGIFCodecKind codecKind);

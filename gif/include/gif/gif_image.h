@@ -18,26 +18,35 @@
 #include "gdi/stream.h"
 #include "gdi/threading.h"
 #include "gdi/types.h"
+#include "gif/gif_cleanup.h"
+#include "gif/gif_encoders.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_header.h"
 #include "gif/gif_items.h"
+#include "gif/gif_option_set.h"
+#include "gif/gif_reduce.h"
 
 class TGIFPainter;
 
 // Bits of DrawFlags (0x0800 to 0x8000 are unused).
-using TGIFDrawOptions = std::uint16_t;
-inline constexpr TGIFDrawOptions DrawThreaded = 0x0001;
-inline constexpr TGIFDrawOptions DrawTransparent = 0x0002;
-inline constexpr TGIFDrawOptions DrawAnimated = 0x0004;
-inline constexpr TGIFDrawOptions DrawRepeat = 0x0008;
-inline constexpr TGIFDrawOptions DrawRepeatForever = 0x0010;
-inline constexpr TGIFDrawOptions DrawCheckCanvas = 0x0020;
-inline constexpr TGIFDrawOptions DrawOnTarget = 0x0040;
-inline constexpr TGIFDrawOptions DrawWipeAtFirstFrame = 0x0080;
-inline constexpr TGIFDrawOptions DrawTiled = 0x0100;
-inline constexpr TGIFDrawOptions DrawDithered = 0x0200;
-inline constexpr TGIFDrawOptions DrawDitherOnPaletteDisplay = 0x0400;
-inline constexpr TGIFDrawOptions DefaultDrawFlags = 0x060F;
+enum class TGIFDrawOptions : std::uint16_t {
+  DrawNone = 0x0000,
+  DrawThreaded = 0x0001,
+  DrawTransparent = 0x0002,
+  DrawAnimated = 0x0004,
+  DrawRepeat = 0x0008,
+  DrawRepeatForever = 0x0010,
+  DrawCheckCanvas = 0x0020,
+  DrawOnTarget = 0x0040,
+  DrawWipeAtFirstFrame = 0x0080,
+  DrawTiled = 0x0100,
+  DrawDithered = 0x0200,
+  DrawDitherOnPaletteDisplay = 0x0400,
+  DefaultDrawFlags = 0x060F,
+};
+using enum TGIFDrawOptions;
+template <>
+inline constexpr bool IsOptionSet<TGIFDrawOptions> = true;
 
 // Unit-wide values. DefaultQuantizeBits is copied into every image when it is constructed.
 extern int DefaultQuantizeBits;
@@ -69,10 +78,10 @@ public:
 
   // --- plain data (defaults of a new image) ------------------------------------------------------
   TGIFDrawOptions DrawFlags = DefaultDrawFlags;
-  std::uint8_t ReductionMode = 6;  // ReduceWebSafe
-  int QuantizeBits;                // DefaultQuantizeBits at construction
-  std::uint8_t DitherKind = 0;     // DitherNearest
-  std::uint8_t CodecKind = 0;      // CodecLZW
+  TColorReduction ReductionMode = ReduceWebSafe;
+  int QuantizeBits;  // DefaultQuantizeBits at construction
+  TDitherMode DitherKind = DitherNearest;
+  TGIFCodecKind CodecKind = CodecLZW;
   TGIFWarningEvent WarningHandler;
   std::uint8_t PainterPriority = 3;  // normal
   int PlaybackSpeed = 100;           // percent
@@ -161,7 +170,7 @@ public:
   TThreadList<TGIFPainter>& PainterList() { return painterList_; }
 
   // --- clean-up and merge [gif_cleanup.cpp, gif_colormap_merge.cpp] ------------------------------
-  void CleanUpFrames(std::uint8_t options, std::uint8_t reductionMode, std::uint8_t ditherKind,
+  void CleanUpFrames(TFrameCleanup options, TColorReduction reductionMode, TDitherMode ditherKind,
                      int reductionBits);
   void MergeColorTables();
 

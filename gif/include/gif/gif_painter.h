@@ -14,6 +14,7 @@
 #include "gdi/graphic.h"
 #include "gdi/threading.h"
 #include "gdi/types.h"
+#include "gif/gif_image.h"
 
 class TGIFImage;
 class TGIFSubImage;
@@ -34,10 +35,10 @@ void SetPainterMessagePump(TPainterMessagePump pump);
 // Also a TPersistent, so that the image's handlers (sender) receive the painter as their sender.
 class TGIFPainter : public TThread, public TPersistent {
 public:
-  TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& rect, TCanvas* canvas);
+  TGIFPainter(TGIFImage* image, TGIFDrawOptions options, const TRect& rect, TCanvas* canvas);
   // As above; the referenced variable is set to this painter now and cleared when it finishes,
   // if it still holds it.
-  TGIFPainter(TGIFImage* image, std::uint16_t options, const TRect& rect, TCanvas* canvas,
+  TGIFPainter(TGIFImage* image, TGIFDrawOptions options, const TRect& rect, TCanvas* canvas,
               TGIFPainter** reference);
   // Never throws; a kept failure is handed on by PaintOnCallerThread, not from here.
   ~TGIFPainter() override;
@@ -60,7 +61,7 @@ public:
   TGIFImage* PaintImage = nullptr;  // not owned; none once the painter has finished
   TCanvas* PaintCanvas = nullptr;   // not owned
   TRect PaintRect;
-  std::uint16_t PaintOptions = 0;
+  TGIFDrawOptions PaintOptions = DrawNone;
   int PlaybackSpeed = 100;
   std::atomic<int> ActiveFrame{-1};
   std::uint8_t FrameDisposal = 0;

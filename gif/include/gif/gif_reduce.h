@@ -8,17 +8,20 @@
 #include "gdi/palette.h"
 #include "gif/gif_dither.h"
 
-using TColorReduction = std::uint8_t;
-inline constexpr TColorReduction ReduceNone = 0;
-inline constexpr TColorReduction ReduceWindows20 = 1;
-inline constexpr TColorReduction ReduceWindowsHalftone = 2;
-inline constexpr TColorReduction ReduceWindowsGray = 3;
-inline constexpr TColorReduction ReduceMonochrome = 4;
-inline constexpr TColorReduction ReduceGrayScale = 5;
-inline constexpr TColorReduction ReduceWebSafe = 6;
-inline constexpr TColorReduction ReduceQuantize = 7;
-inline constexpr TColorReduction ReduceQuantizeWindows = 8;
-inline constexpr TColorReduction ReducePalette = 9;
+// The image's ReductionMode byte; values above 9 name no mode.
+enum class TColorReduction : std::uint8_t {
+  ReduceNone = 0,
+  ReduceWindows20 = 1,
+  ReduceWindowsHalftone = 2,
+  ReduceWindowsGray = 3,
+  ReduceMonochrome = 4,
+  ReduceGrayScale = 5,
+  ReduceWebSafe = 6,
+  ReduceQuantize = 7,
+  ReduceQuantizeWindows = 8,
+  ReducePalette = 9,
+};
+using enum TColorReduction;
 
 // A new bitmap owned by the caller: 8 bits with a 256-entry colour table (the palette's colours,
 // then black) for modes 1 to 9, a 24-bit copy for mode 0, and an empty bitmap when the mode, the
