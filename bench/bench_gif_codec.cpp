@@ -17,6 +17,7 @@
 #include "gdi/stream.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_encoders.h"
+#include "build_note.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintBuildNote();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
