@@ -17,6 +17,7 @@
 #include "gdi/stream.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_encoders.h"
+#include "build_note.h"
 
 namespace {
 
@@ -60,10 +61,21 @@ const char* KindName(int kind) { return kind == 0 ? "natural" : "flat"; }
 
 // --- ours ----------------------------------------------------------------------------------------
 
-Bytes OursEncode(const Bytes& px) {
-  TMemoryStream out;
+// Codes into a stream whose memory is taken once for the frame, as giflib's side below writes into
+// a vector reserved for the frame: neither side then pays for growing its output as it goes.
+std::int64_t OursEncodeInto(const Bytes& px, TMemoryStream& out) {
+  out.SetSize(static_cast<std::int64_t>(px.size()) + 4096);
+  out.SetPosition(0);
   TLZWEncoder encoder;
   encoder.EncodeImage(out, 8, kWidth, kHeight, false, px.data(), 256);
+  const std::int64_t size = out.Position();
+  out.SetSize(size);
+  return size;
+}
+
+Bytes OursEncode(const Bytes& px) {
+  TMemoryStream out;
+  OursEncodeInto(px, out);
   return out.Bytes();
 }
 
@@ -154,9 +166,9 @@ void BM_Encode_Ours(benchmark::State& state) {
   const Bytes& px = Frame(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    Bytes data = OursEncode(px);
-    bytes = data.size();
-    benchmark::DoNotOptimize(data.data());
+    TMemoryStream out;
+    bytes = static_cast<std::size_t>(OursEncodeInto(px, out));
+    benchmark::DoNotOptimize(out.Memory());
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
   state.counters["bytes"] = static_cast<double>(bytes);
@@ -225,6 +237,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintBuildNote();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -16,6 +16,7 @@
 
 #include "gif/gif_reduce.h"
 #include "time_recorder.h"
+#include "build_note.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ BENCHMARK(BM_LibImageQuant)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintBuildNote();
   benchmark::Initialize(&argc, argv);
   TimeRecorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);

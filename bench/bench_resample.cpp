@@ -1,6 +1,7 @@
 // Resamples a 640 x 480 24-bit frame down to 320 x 240 and up to 1280 x 960 with our B-spline and
-// Lanczos 3 filters and with swscale (bicubic and Lanczos, the same picture layout), and prints the
-// time per frame and the ratio ours / swscale for each pair.
+// Lanczos 3 filters and with swscale (bicubic and Lanczos, the same picture layout, one thread), and
+// prints the time per frame and the ratio ours / swscale for each pair: ours on one thread, and
+// apart from that ours with the rows split over threads as a large frame gets them by default.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -15,6 +16,7 @@ extern "C" {
 
 #include "imaging/resample.h"
 #include "time_recorder.h"
+#include "build_note.h"
 
 namespace {
 
@@ -37,14 +39,16 @@ const TBitmap& Source() {
   return frame;
 }
 
-void Ours(benchmark::State& state, TResampleFilter filter) {
+void Resample(benchmark::State& state, TResampleFilter filter, int threads) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   TBitmap out;
   for (auto _ : state) {
-    ResampleBitmap(Source(), out, w, h, filter);
+    ResampleBitmap(Source(), out, w, h, filter, threads);
     benchmark::DoNotOptimize(out.ScanLine(0));
   }
 }
+void Ours(benchmark::State& state, TResampleFilter filter) { Resample(state, filter, 1); }
+void OursThreaded(benchmark::State& state, TResampleFilter filter) { Resample(state, filter, 0); }
 
 void Swscale(benchmark::State& state, int flags) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -66,22 +70,30 @@ BENCHMARK_CAPTURE(Ours, bspline, rfBSpline)->Args({320, 240})->Args({1280, 960})
 BENCHMARK_CAPTURE(Swscale, bicubic, SWS_BICUBIC)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, lanczos3, rfLanczos3)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Swscale, lanczos, SWS_LANCZOS)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursThreaded, bspline, rfBSpline)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(OursThreaded, lanczos3, rfLanczos3)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintBuildNote();
   benchmark::Initialize(&argc, argv);
   TimeRecorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  std::printf("\n640 x 480 24-bit frame, ms per frame\n");
+  std::printf("\n640 x 480 24-bit frame, ms per frame (ratio: ours / swscale, below 1 ours is faster)\n");
   const char* pairs[][3] = {{"Ours/bspline", "Swscale/bicubic", "B-spline vs bicubic"},
                             {"Ours/lanczos3", "Swscale/lanczos", "Lanczos 3 vs Lanczos"}};
-  for (const auto& p : pairs)
-    for (const char* size : {"/320/240", "/1280/960"}) {
-      const double ours = recorder.timeMs[std::string(p[0]) + size], peer = recorder.timeMs[std::string(p[1]) + size];
-      if (ours > 0 && peer > 0)
-        std::printf("%-22s %-10s ours %7.2f  swscale %7.2f  ratio %.2f\n", p[2], size + 1, ours, peer, ours / peer);
-    }
+  for (const char* threads : {"", "Threaded"}) {
+    std::printf("%s\n", *threads ? "ours with the rows split over threads:" : "ours on one thread:");
+    for (const auto& p : pairs)
+      for (const char* size : {"/320/240", "/1280/960"}) {
+        const std::string name = std::string("Ours") + threads + (p[0] + 4) + size;
+        const double ours = recorder.timeMs[name + (*threads ? "/real_time" : "")];
+        const double peer = recorder.timeMs[std::string(p[1]) + size];
+        if (ours > 0 && peer > 0)
+          std::printf("%-22s %-10s ours %7.2f  swscale %7.2f  ratio %.2f\n", p[2], size + 1, ours, peer, ours / peer);
+      }
+  }
   return 0;
 }

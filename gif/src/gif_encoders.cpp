@@ -11,41 +11,11 @@
 
 // --- string table -------------------------------------------------------------------------------
 
-void THashTable::FreeDeleter::operator()(std::uint16_t* p) const { std::free(p); }
-
-namespace {
-// One all-zero block of slots per thread, handed from a finished table to the next.
-thread_local std::unique_ptr<std::uint16_t[], void (*)(std::uint16_t*)> tSpareSlots{
-    nullptr, [](std::uint16_t* p) { std::free(p); }};
-}  // namespace
-
-THashTable::THashTable() {
-  if (tSpareSlots) {
-    Slots.reset(tSpareSlots.release());
-  } else {
-    // calloc leaves the pages to the system's zero fill, so a small frame does not pay for
-    // clearing two megabytes it never touches.
-    Slots.reset(static_cast<std::uint16_t*>(std::calloc(SlotCount, sizeof(std::uint16_t))));
-    if (!Slots) throw EOutOfMemory();
-  }
-  UsedKeys.reserve(4096);
-}
-
-THashTable::~THashTable() {
-  if (!Slots || tSpareSlots) return;
-  ClearSlots();
-  tSpareSlots.reset(Slots.release());
-}
+THashTable::THashTable() : Slots(new std::uint32_t[SlotCount]), Recent(new std::uint32_t[4096]) { ClearSlots(); }
 
 void THashTable::ClearSlots() {
-  for (std::uint32_t key : UsedKeys) Slots[SlotOf(key)] = 0;
-  UsedKeys.clear();
-}
-
-void THashTable::AddString(std::uint32_t key, int code) {
-  std::uint16_t& slot = Slots[SlotOf(key)];
-  if (slot == 0) UsedKeys.push_back(key);
-  slot = static_cast<std::uint16_t>(code & 0xFFF);
+  std::memset(Slots.get(), 0xFF, SlotCount * sizeof(std::uint32_t));
+  std::memset(Recent.get(), 0, 4096 * sizeof(std::uint32_t));
 }
 
 // --- sub-block streams --------------------------------------------------------------------------
@@ -205,39 +175,140 @@ void TLZWEncoder::RestartTable() {
   NextFreeCode = FirstStringCode;
 }
 
+namespace {
+
+// The code stream of one EncodePixels: codes gather in a 64-bit word, leave it four bytes at a time
+// into a local buffer, and the buffer goes to the sub-block writer in one piece when it fills. The
+// writer so sees the same bytes as with one call per byte.
+class CodePacker {
+public:
+  CodePacker(TGIFWriter& writer, std::uint32_t bits, int count) : Writer(writer), Bits(bits), Count(count) {}
+
+  void Put(int code, int width) {
+    Bits |= static_cast<std::uint64_t>(code) << Count;
+    Count += width;
+    if (Count >= 32) {
+      const auto word = static_cast<std::uint32_t>(Bits);
+      for (int i = 0; i < 4; ++i) Out[i] = static_cast<std::uint8_t>(word >> (8 * i));
+      Out += 4;
+      Bits >>= 32;
+      Count -= 32;
+      if (Out >= Buffer + kBufferSize) Flush();
+    }
+  }
+  // Hands every whole byte to the writer; fewer than 8 bits stay, returned through the arguments.
+  void Drain(std::uint32_t& bits, std::int32_t& count) {
+    while (Count >= 8) {
+      *Out++ = static_cast<std::uint8_t>(Bits);
+      Bits >>= 8;
+      Count -= 8;
+    }
+    Flush();
+    bits = static_cast<std::uint32_t>(Bits);
+    count = Count;
+  }
+
+private:
+  void Flush() {
+    if (Out > Buffer) Writer.Write(Buffer, Out - Buffer);
+    Out = Buffer;
+  }
+  static constexpr int kBufferSize = 4096;
+  TGIFWriter& Writer;
+  std::uint64_t Bits;
+  int Count;
+  std::uint8_t Buffer[kBufferSize + 8];
+  std::uint8_t* Out = Buffer;
+};
+
+}  // namespace
+
 void TLZWEncoder::EncodePixels() {
   THashTable table;
   StringTable = &table;
-  try {
-    RestartTable();
-    PixelCursor = 0;
-    // The string matched so far lives in a local while the walk runs: pixel bytes cannot alias it,
-    // so each step is one table load.
-    int prefix = TakePixel();
-    const std::uint8_t* source = PixelSource;
-    const int limit = PixelLimit;
-    while (NextPixel()) {
-      const int c = source[PixelCursor++];
-      if (c >= limit) RefusePixel();
-      const std::uint32_t key = static_cast<std::uint32_t>(prefix) * 256u + static_cast<std::uint32_t>(c);
-      const int found = table.LookupString(key);
-      if (found >= 0) {
-        prefix = found;
-        continue;
-      }
-      StringPrefix = static_cast<std::int16_t>(prefix);
-      EmitCode(prefix);
-      prefix = c;
-      if (NextFreeCode < 4095) {
-        table.AddString(key, NextFreeCode);
-        ++NextFreeCode;
-      } else {
-        // Code 4095 is never given to a string: the table starts again instead.
-        RestartTable();
-      }
+  // The walk keeps its state in locals (the base EmitCode and RestartTable would go through the
+  // virtual slots and a byte at a time); the fields get it back before the end code or a failure.
+  CodePacker packer(*BlockWriter, BitBuffer & ((1u << BitCount) - 1), BitCount);
+  int width = CodeWidth;
+  int widthLimit = WidthLimit;
+  int next = 0;
+  const int resetCode = ResetCode, startWidth = StartWidth, firstString = FirstStringCode;
+  const auto restart = [&] {
+    packer.Put(resetCode, width);
+    width = startWidth;
+    widthLimit = LargestCode(startWidth);
+    table.ClearSlots();
+    next = firstString;
+  };
+  // Grows the width after a code has gone out while the next free code lies beyond it.
+  const auto emit = [&](int code) {
+    packer.Put(code, width);
+    if (next > widthLimit) {
+      ++width;
+      // At 12 bits the limit lies beyond every code, so the width stops growing there.
+      widthLimit = width == 12 ? 4096 : LargestCode(width);
     }
+  };
+  const auto settle = [&](int prefix) {
+    packer.Drain(BitBuffer, BitCount);
+    CodeWidth = width;
+    WidthLimit = static_cast<std::int16_t>(widthLimit);
+    NextFreeCode = static_cast<std::int16_t>(next);
     StringPrefix = static_cast<std::int16_t>(prefix);
-    EmitCode(prefix);
+    TableReset = false;
+  };
+
+  const int limit = PixelLimit;
+  int prefix = 0;
+  try {
+    restart();
+    PixelCursor = 0;
+    prefix = PixelSource[0];
+    if (prefix >= limit) {
+      settle(prefix);
+      RefusePixel();
+    }
+    // The pixels come in stretches that lie side by side in memory: the whole frame, or one row of
+    // the interlaced walk. The string matched so far runs on from one stretch into the next.
+    std::int64_t stretchStart = 1;
+    std::int64_t stretchEnd = InterlacedWalk ? RowLength : std::int64_t{RowLength} * RowCount;
+    for (;;) {
+      const std::uint8_t* p = PixelSource + stretchStart;
+      const std::uint8_t* const end = PixelSource + stretchEnd;
+      for (; p < end; ++p) {
+        const int c = *p;
+        if (c >= limit) {
+          PixelCursor = p - PixelSource + 1;
+          settle(prefix);
+          RefusePixel();
+        }
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(c);
+        const int found = table.LookupString(key);
+        if (found >= 0) {
+          prefix = found;
+          continue;
+        }
+        emit(prefix);
+        prefix = c;
+        if (next < 4095) {
+          table.AddString(key, next);
+          ++next;
+        } else {
+          // Code 4095 is never given to a string: the table starts again instead.
+          restart();
+        }
+      }
+      if (!InterlacedWalk) break;
+      // The walk's own row order; RowRemaining counts down the row just taken.
+      PixelCursor = stretchEnd;
+      RowRemaining = 1;
+      if (!NextPixel()) break;
+      stretchStart = PixelCursor;
+      stretchEnd = PixelCursor + RowLength;
+    }
+    PixelCursor = InterlacedWalk ? PixelCursor : stretchEnd;
+    emit(prefix);
+    settle(prefix);
   } catch (...) {
     StringTable = nullptr;
     throw;

@@ -345,7 +345,10 @@ void TGIFSubImage::DecodeFrameData(TStream& stream) {
     DecodeImageData(stream, &none, 0, 0, false, [this](const std::string& m) { ReportWarning(1, m); });
     return;
   }
-  std::memset(pixelData_.data(), TransparentIndexOrZero(), pixelData_.size());
+  // The new buffer is zero-filled already: only another fill index needs a pass of its own, so a
+  // large declared frame with little data is not cleared twice.
+  if (const std::uint8_t fill = TransparentIndexOrZero(); fill != 0)
+    std::memset(pixelData_.data(), fill, pixelData_.size());
   DecodeImageData(stream, pixelData_.data(), FrameWidth(), FrameHeight(), IsInterlaced(),
                   [this](const std::string& m) { ReportWarning(1, m); });
 }

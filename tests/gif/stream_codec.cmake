@@ -5,7 +5,8 @@ target_compile_definitions(stream_testutil PRIVATE TARNIVO_TEST_TMP="${CMAKE_BIN
 tarnivo_add_test(test_gif_encoders LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_encoders.cpp LIBS tarnivo_gif stream_testutil)
 tarnivo_add_test(test_gif_decoder LABELS unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_decoder.cpp LIBS tarnivo_gif stream_testutil)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_decoder.cpp ${CMAKE_CURRENT_LIST_DIR}/test_gif_decoder_frame.cpp
+  LIBS tarnivo_gif stream_testutil)
 tarnivo_add_test(test_gif_codec_interop LABELS interop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_codec_interop.cpp LIBS tarnivo_gif stream_testutil)
 tarnivo_add_test(test_gif_extensions LABELS unit

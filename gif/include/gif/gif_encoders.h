@@ -5,7 +5,6 @@
 // standard GIF decoder reads.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "gdi/stream.h"
 #include "gif/gif_option_set.h"
@@ -17,34 +16,45 @@ enum class TGIFCodecKind : std::uint8_t {
 };
 using enum TGIFCodecKind;
 
-// The LZW string table: (prefix code, pixel) -> code. An exact direct map of 4096 x 256 entries,
-// so a lookup is one load and no input can make a search run on; clearing touches only the keys
-// added since the last clear. The 2 MB of slots are kept for the thread's next table once this one
-// is done (and cleared), so coding many frames does not pay for a fresh zeroed block each time.
+// The LZW string table: (prefix code, pixel) -> code, exact. An open-addressed table of 8,192
+// words (32 KiB, so it stays in the processor's nearest cache, where a direct map of every key
+// would not), each holding key << 12 | code; at most 4,094 strings live in it at once, so every
+// search ends at an empty slot. In front of it each prefix code remembers the string last made
+// from it: a run of one colour, and much of any picture, is then answered without hashing.
 class THashTable {
 public:
   THashTable();
-  ~THashTable();
   THashTable(const THashTable&) = delete;
   THashTable& operator=(const THashTable&) = delete;
   void ClearSlots();
-  // key = prefix code * 256 + pixel (below 2^20); code below 4096.
-  void AddString(std::uint32_t key, int code);
+  // key = prefix code * 256 + pixel (below 2^20); code below 4096. The key must not be in the table.
+  void AddString(std::uint32_t key, int code) {
+    std::uint32_t s = SlotOf(key);
+    while (Slots[s] != EmptySlot) s = (s + 1) & (SlotCount - 1);
+    const std::uint32_t c = static_cast<std::uint32_t>(code) & 0xFFF;
+    Slots[s] = key << 12 | c;
+    Recent[key >> 8] = (key & 0xFF) << 16 | c;
+  }
   // The code stored for the key, or -1.
   int LookupString(std::uint32_t key) const {
-    const std::uint16_t v = Slots[SlotOf(key)];
-    return v == 0 ? -1 : v;
+    const std::uint32_t recent = Recent[key >> 8];
+    if (recent >> 16 == (key & 0xFF) && recent != 0) return static_cast<int>(recent & 0xFFFF);
+    for (std::uint32_t s = SlotOf(key);; s = (s + 1) & (SlotCount - 1)) {
+      const std::uint32_t v = Slots[s];
+      if (v >> 12 == key) return static_cast<int>(v & 0xFFF);
+      if (v == EmptySlot) return -1;
+    }
   }
 
 private:
-  static constexpr std::size_t SlotCount = std::size_t{4096} * 256;
-  // Pixel-major: a run of one colour looks up neighbouring prefix codes, which then share cache
-  // lines instead of lying 512 bytes apart.
-  static std::uint32_t SlotOf(std::uint32_t key) { return ((key & 0xFF) << 12) | (key >> 8); }
-  struct FreeDeleter { void operator()(std::uint16_t* p) const; };
-  // 0 marks an empty slot: every table code is at least 6.
-  std::unique_ptr<std::uint16_t[], FreeDeleter> Slots;
-  std::vector<std::uint32_t> UsedKeys;
+  static constexpr std::uint32_t SlotCount = 8192;
+  // No key reaches 0xFFFFF (the largest prefix code is 4094), so an all-ones word is never a string.
+  static constexpr std::uint32_t EmptySlot = 0xFFFFFFFFu;
+  static std::uint32_t SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
+  std::unique_ptr<std::uint32_t[]> Slots;
+  // For each prefix code: pixel << 16 | code of the string last added with it; 0 when none (no
+  // string code is 0).
+  std::unique_ptr<std::uint32_t[]> Recent;
 };
 
 // A stream that only gathers data sub-blocks for another stream; reading, seeking and (here)

@@ -1,0 +1,135 @@
+// The resampling filters against the same filters worked out in double precision, and the rows
+// split over threads against one thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "imaging/resample.h"
+#include "imaging_test_support.h"
+
+namespace {
+
+double Kernel(TResampleFilter filter, double x) {
+  x = std::fabs(x);
+  if (filter == rfBSpline) {
+    if (x < 1.0) return (4.0 - 6.0 * x * x + 3.0 * x * x * x) / 6.0;
+    if (x < 2.0) return (2.0 - x) * (2.0 - x) * (2.0 - x) / 6.0;
+    return 0.0;
+  }
+  const auto sinc = [](double v) { return v == 0.0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v); };
+  return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+// Weights of one axis: output coordinate i takes sum over j of weights[i][j] * source[j]. The
+// kernel is centred on the output pixel's centre mapped into the source, widened by the shrink
+// factor when shrinking, cut at its support, normalised to one, and the picture's edge pixels
+// stand in for coordinates outside it.
+std::vector<std::vector<double>> AxisWeights(int sourceSize, int destSize, TResampleFilter filter) {
+  const double scale = double(destSize) / sourceSize;
+  const double squeeze = std::min(scale, 1.0);
+  const double width = (filter == rfBSpline ? 2.0 : 3.0) / squeeze;
+  std::vector<std::vector<double>> out(destSize, std::vector<double>(sourceSize, 0.0));
+  for (int i = 0; i < destSize; ++i) {
+    const double centre = (i + 0.5) / scale - 0.5;
+    double total = 0.0;
+    for (int j = int(std::ceil(centre - width)); j <= int(std::floor(centre + width)); ++j) {
+      const double w = Kernel(filter, (j - centre) * squeeze);
+      out[i][std::clamp(j, 0, sourceSize - 1)] += w;
+      total += w;
+    }
+    for (double& w : out[i]) w /= total;
+  }
+  return out;
+}
+
+// The whole resample in doubles, rounded once at the end.
+std::vector<int> Reference(const TBitmap& src, int dw, int dh, TResampleFilter filter) {
+  const int sw = src.Width(), sh = src.Height();
+  const auto across = AxisWeights(sw, dw, filter), down = AxisWeights(sh, dh, filter);
+  std::vector<double> mid(static_cast<std::size_t>(sh) * dw * 3, 0.0);
+  for (int y = 0; y < sh; ++y) {
+    const std::uint8_t* s = src.ScanLine(y);
+    for (int x = 0; x < dw; ++x)
+      for (int j = 0; j < sw; ++j)
+        for (int c = 0; c < 3; ++c) mid[(std::size_t(y) * dw + x) * 3 + c] += across[x][j] * s[3 * j + c];
+  }
+  std::vector<int> out(static_cast<std::size_t>(dh) * dw * 3);
+  for (int y = 0; y < dh; ++y)
+    for (int i = 0; i < dw * 3; ++i) {
+      double v = 0.0;
+      for (int j = 0; j < sh; ++j) v += down[y][j] * mid[std::size_t(j) * dw * 3 + i];
+      out[std::size_t(y) * dw * 3 + i] = int(std::clamp(std::lround(v), 0L, 255L));
+    }
+  return out;
+}
+
+// Texture, noise and hard black-to-white edges, which make the Lanczos lobes overshoot.
+void Busy(TBitmap& bitmap, int w, int h) {
+  unsigned seed = 12345u + static_cast<unsigned>(w * 31 + h);
+  Fill(bitmap, w, h, [&](int x, int y) {
+    seed = seed * 1103515245u + 12345u;
+    const int noise = static_cast<int>((seed >> 16) % 41) - 20;
+    const int edge = (x / 5 + y / 3) % 2 ? 255 : 0;
+    return Bgr{edge, std::clamp(128 + int(100 * std::sin(x * 0.7 + y * 0.3)) + noise, 0, 255), (x * 255) / std::max(w - 1, 1)};
+  });
+}
+
+TEST(ResampleReference, FiltersStayWithinOneOfTheDoublePrecisionFilter) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{37, 23, 11, 7},  {37, 23, 100, 61}, {64, 48, 64, 48}, {1, 9, 5, 3},    {9, 1, 3, 5},
+               {50, 40, 17, 90}, {3, 3, 1, 1},      {80, 60, 160, 120}, {120, 90, 40, 30}, {7, 200, 13, 9}};
+  for (TResampleFilter filter : {rfBSpline, rfLanczos3})
+    for (const Case& c : cases) {
+      TBitmap src, dst;
+      Busy(src, c.sw, c.sh);
+      ResampleBitmap(src, dst, c.dw, c.dh, filter, 1);
+      const std::vector<int> ref = Reference(src, c.dw, c.dh, filter);
+      int worst = 0;
+      for (int y = 0; y < c.dh; ++y) {
+        const std::uint8_t* d = dst.ScanLine(y);
+        for (int i = 0; i < c.dw * 3; ++i) worst = std::max(worst, std::abs(d[i] - ref[std::size_t(y) * c.dw * 3 + i]));
+      }
+      EXPECT_LE(worst, 1) << "filter " << filter << " " << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh;
+    }
+}
+
+TEST(ResampleReference, RowsSplitOverThreadsGiveTheSinglePicture) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{101, 77, 333, 257}, {1, 300, 1, 517}, {300, 1, 517, 1}, {257, 1, 1, 301},
+               {1, 1, 1, 200},      {641, 479, 319, 239}, {99, 501, 1, 129}};
+  for (TResampleFilter filter : {rfBSpline, rfLanczos3})
+    for (const Case& c : cases) {
+      TBitmap src, single;
+      Busy(src, c.sw, c.sh);
+      ResampleBitmap(src, single, c.dw, c.dh, filter, 1);
+      for (int threads : {0, 2, 3, 5, 16}) {
+        TBitmap split;
+        ResampleBitmap(src, split, c.dw, c.dh, filter, threads);
+        ASSERT_EQ(split.Width(), c.dw);
+        ASSERT_EQ(split.Height(), c.dh);
+        for (int y = 0; y < c.dh; ++y)
+          ASSERT_EQ(std::memcmp(split.ScanLine(y), single.ScanLine(y), std::size_t(c.dw) * 3), 0)
+              << "filter " << filter << " threads " << threads << " " << c.sw << "x" << c.sh << "->" << c.dw << "x"
+              << c.dh << " row " << y;
+      }
+    }
+}
+
+TEST(ResampleReference, ResamplingIntoItsOwnSourceWorks) {
+  TBitmap picture, copy, expected;
+  Busy(picture, 45, 31);
+  copy.Assign(&picture);
+  ResampleBitmap(copy, expected, 90, 17, rfLanczos3, 1);
+  ResampleBitmap(picture, picture, 90, 17, rfLanczos3, 1);
+  ASSERT_EQ(picture.Width(), 90);
+  for (int y = 0; y < 17; ++y) ASSERT_EQ(std::memcmp(picture.ScanLine(y), expected.ScanLine(y), 90 * 3), 0);
+}
+
+}  // namespace
