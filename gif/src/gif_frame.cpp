@@ -31,6 +31,11 @@ TGIFSubImage::~TGIFSubImage() {
 // ---------------------------------------------------------------------------------------------------
 // State and content
 
+const TGIFLimits& TGIFSubImage::Limits() const {
+  const TGIFImage* image = OwnerImage();
+  return image ? image->Limits : DefaultGIFLimits;
+}
+
 void TGIFSubImage::ClearFrame() {
   frameExtensions_->FreeAllItems();
   localColorTable_->ClearTable();
@@ -72,11 +77,12 @@ void TGIFSubImage::SetFrameBound(int index, int value) {
 void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
   // The descriptor holds 16 bits, and the screen that must hold the frame as well: refuse what
   // would be cut instead of storing its low bits.
-  const auto fits = [](std::int64_t v) { return v >= 0 && v <= MaxFrameDimension; };
+  const TGIFLimits& limits = Limits();
+  const auto fits = [&limits](std::int64_t v) { return v >= 0 && v <= limits.MaxFrameDimension; };
   if (!fits(left) || !fits(top) || !fits(width) || !fits(height) || !fits(std::int64_t(left) + width) ||
       !fits(std::int64_t(top) + height))
     RaiseGIFError(gifmsg::InvalidImageDimensions);
-  if (std::int64_t(width) * height > MaxFramePixels) RaiseGIFError(gifmsg::ImageTooLarge);
+  if (std::int64_t(width) * height > limits.MaxFramePixels) RaiseGIFError(gifmsg::ImageTooLarge);
 
   const bool sizeChanged = width != FrameWidth() || height != FrameHeight();
   descriptor_.FrameLeft = static_cast<std::uint16_t>(left);
@@ -124,7 +130,8 @@ void TGIFSubImage::SetInterlaced(bool value) {
 void TGIFSubImage::ChargePixelBudget(std::int64_t newSize) {
   const std::int64_t delta = newSize - PixelDataSize();
   if (TGIFImage* image = OwnerImage()) {
-    if (delta > 0 && image->PixelBytesInUse() + delta > MaxImagePixelBytes) RaiseGIFError(gifmsg::ImageTooLarge);
+    if (delta > 0 && image->PixelBytesInUse() + delta > image->Limits.MaxImagePixelBytes)
+      RaiseGIFError(gifmsg::ImageTooLarge);
     image->ChargePixelBytes(delta);
   }
 }
@@ -133,7 +140,7 @@ void TGIFSubImage::AllocatePixels() {
   FreePixels();
   const std::int64_t size = std::int64_t(FrameWidth()) * FrameHeight();
   if (size <= 0) return;
-  if (size > MaxFramePixels) RaiseGIFError(gifmsg::ImageTooLarge);
+  if (size > Limits().MaxFramePixels) RaiseGIFError(gifmsg::ImageTooLarge);
   ChargePixelBudget(size);
   try {
     pixelData_.assign(static_cast<std::size_t>(size), 0);
@@ -309,6 +316,9 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
   descriptor_.DescriptorFlags = bytes[9];
   // The position and size are kept as read, also when the frame reaches beyond the logical screen:
   // whoever draws or combines frames clips them.
+  const int maxEdge = Limits().MaxFrameDimension;
+  if (descriptor_.FrameWidth > maxEdge || descriptor_.FrameHeight > maxEdge)
+    RaiseGIFError(gifmsg::InvalidImageDimensions);
 
   if (descriptor_.FrameHeight == 0 || descriptor_.FrameWidth == 0) {
     if (TGIFImage* image = OwnerImage()) {

@@ -108,6 +108,8 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
   ScreenFlags = descriptor[4];
   BackgroundIndex = descriptor[5];
   PixelAspect = descriptor[6];
+  const int maxEdge = OwnerImage() ? OwnerImage()->Limits.MaxFrameDimension : DefaultGIFLimits.MaxFrameDimension;
+  if (LogicalWidth > maxEdge || LogicalHeight > maxEdge) RaiseGIFError(gifmsg::InvalidImageDimensions);
   if (ScreenFlags & ScreenHasGlobalTable)
     globalColorTable_->ReadTable(stream, 2 << (ScreenFlags & ScreenTableSizeMask));
   else

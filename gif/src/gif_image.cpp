@@ -246,7 +246,7 @@ void TGIFImage::AssignFrom(const TPersistent* source) {
 // The graphic
 
 void TGIFImage::SetScreenWidth(int value) {
-  if (value < 0 || value > MaxFrameDimension) RaiseGIFError(gifmsg::InvalidImageDimensions);
+  if (value < 0 || value > Limits.MaxFrameDimension) RaiseGIFError(gifmsg::InvalidImageDimensions);
   for (int i = 0; i < frameList_->ItemCount(); ++i) {
     const TGIFSubImage* frame = frameList_->FrameAt(i);
     if (frame->FrameLeft() + frame->FrameWidth() > value) RaiseGIFError(gifmsg::WidthTooSmall);
@@ -258,7 +258,7 @@ void TGIFImage::SetScreenWidth(int value) {
 }
 
 void TGIFImage::SetScreenHeight(int value) {
-  if (value < 0 || value > MaxFrameDimension) RaiseGIFError(gifmsg::InvalidImageDimensions);
+  if (value < 0 || value > Limits.MaxFrameDimension) RaiseGIFError(gifmsg::InvalidImageDimensions);
   for (int i = 0; i < frameList_->ItemCount(); ++i) {
     const TGIFSubImage* frame = frameList_->FrameAt(i);
     if (frame->FrameTop() + frame->FrameHeight() > value) RaiseGIFError(gifmsg::HeightTooSmall);

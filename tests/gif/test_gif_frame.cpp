@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core_testutil.h"
 #include "gif/gif_encoders.h"
 #include "gif/gif_extensions.h"
@@ -94,6 +96,61 @@ TEST(GifFrame, BoundsOutsideTheFormatAreRefused) {
   EXPECT_EQ(ErrorOf([&] { frame.SetFrameBounds(0, 0, 65535, 65535); }), "Image data exceeds the size limit");
   EXPECT_EQ(frame.FrameWidth(), 0);
   EXPECT_EQ(ErrorOf([&] { image.SetScreenWidth(70000); }), "Invalid image dimensions");
+}
+
+// A caller that reads untrusted data lowers the image's limits; every place that takes a size in
+// (setters, the header and descriptor read from a file, each pixel buffer) obeys them with the
+// messages of the defaults.
+TEST(GifFrame, LimitsAreTheImagesOwn) {
+  EXPECT_EQ(TGIFImage().Limits.MaxFrameDimension, 65535);
+  EXPECT_EQ(TGIFImage().Limits.MaxFramePixels, std::int64_t(1) << 28);
+  EXPECT_EQ(TGIFImage().Limits.MaxImagePixelBytes, std::int64_t(1) << 30);
+
+  const TGIFLimits tight{100, 1000, 1500};
+  const auto withLimits = [&tight](TGIFImage& image) -> TGIFImage& {
+    image.Limits = tight;
+    return image;
+  };
+  // 1x1 screen with a two-colour table, then the given descriptor and two zero pixels' data.
+  const auto file = [](int screenWidth, int width, int height) {
+    return Concat({{'G', 'I', 'F', '8', '9', 'a', std::uint8_t(screenWidth), std::uint8_t(screenWidth >> 8), 1, 0,
+                    0x80, 0, 0, 0, 0, 0, 255, 255, 255},
+                   Descriptor(0, 0, width, height, 0), {0x02, 0x02, 0x84, 0x51, 0x00, 0x3B}});
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TGIFImage&)> act;
+    const char* error;
+  } cases[] = {
+      {"edge", [](TGIFImage& i) { TGIFSubImage(&i).SetFrameBounds(0, 0, 101, 1); }, "Invalid image dimensions"},
+      {"right edge", [](TGIFImage& i) { TGIFSubImage(&i).SetFrameBounds(60, 0, 41, 1); }, "Invalid image dimensions"},
+      {"screen", [](TGIFImage& i) { i.SetScreenHeight(101); }, "Invalid image dimensions"},
+      {"pixels", [](TGIFImage& i) { TGIFSubImage(&i).SetFrameBounds(0, 0, 100, 11); }, "Image data exceeds the size limit"},
+      {"image budget",
+       [](TGIFImage& i) {
+         AddFrame(i, 0, 0, 30, 30, Bytes(900, 0));
+         AddFrame(i, 0, 0, 30, 30, Bytes(900, 0));
+       },
+       "Image data exceeds the size limit"},
+      {"screen read", [&](TGIFImage& i) { auto s = StreamOf(file(101, 1, 1)); i.LoadFromStream(s); }, "Invalid image dimensions"},
+      {"frame edge read", [&](TGIFImage& i) { auto s = StreamOf(file(1, 1, 101)); i.LoadFromStream(s); }, "Invalid image dimensions"},
+      {"frame pixels read", [&](TGIFImage& i) { auto s = StreamOf(file(1, 100, 11)); i.LoadFromStream(s); },
+       "Image data exceeds the size limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage image;
+    EXPECT_EQ(ErrorOf([&] { c.act(withLimits(image)); }), c.error);
+    TGIFImage plain;
+    EXPECT_EQ(ErrorOf([&] { c.act(plain); }), "");
+  }
+
+  // Copying another image's content keeps the target's own limits, and its check.
+  TGIFImage loose, guarded;
+  AddFrame(loose, 0, 0, 40, 40, Bytes(1600, 0));
+  withLimits(guarded);
+  EXPECT_EQ(ErrorOf([&] { guarded.Assign(&loose); }), "Image data exceeds the size limit");
+  EXPECT_EQ(guarded.Limits.MaxFramePixels, 1000);
 }
 
 TEST(GifFrame, PixelAccessChecksCoordinates) {

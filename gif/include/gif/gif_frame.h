@@ -20,12 +20,18 @@
 class TGIFExtensionList;
 class TGIFGraphicControlExtension;
 
-// Limits for frames, stated once and checked where sizes come in (the descriptor read from a file,
-// the bounds setters). A GIF size field holds 16 bits; one frame's pixel buffer and the pixel
-// buffers of one image together are bounded so that a small hostile file cannot ask for gigabytes.
-inline constexpr int MaxFrameDimension = 65535;
-inline constexpr std::int64_t MaxFramePixels = std::int64_t(1) << 28;       // 256 Mi pixels
-inline constexpr std::int64_t MaxImagePixelBytes = std::int64_t(1) << 30;   // 1 GiB per image
+// Limits for frames, checked where sizes come in (the screen and descriptor read from a file, the
+// bounds setters, every pixel buffer). A GIF size field holds 16 bits; one frame's pixel buffer and
+// the pixel buffers of one image together are bounded so that a small hostile file cannot ask for
+// gigabytes. Every image carries its own copy (TGIFImage::Limits, these values unless changed): a
+// caller that reads untrusted files lowers them there, before loading, so that a hostile size is
+// refused before anything is allocated for it.
+struct TGIFLimits {
+  int MaxFrameDimension = 65535;                            // screen and frame edges, in pixels
+  std::int64_t MaxFramePixels = std::int64_t(1) << 28;      // 256 Mi pixels per frame
+  std::int64_t MaxImagePixelBytes = std::int64_t(1) << 30;  // 1 GiB of frame pixels per image
+};
+inline constexpr TGIFLimits DefaultGIFLimits{};
 
 // Bits of DescriptorFlags.
 inline constexpr std::uint8_t FrameHasLocalTable = 0x80;
@@ -52,15 +58,17 @@ public:
   std::string ClassName() const override { return "TGIFSubImage"; }
 
   // --- state and content -------------------------------------------------------------------------
+  // The owner image's limits; the defaults for a frame without an image.
+  const TGIFLimits& Limits() const;
   void ClearFrame();
   bool IsEmpty() const;
   // 1 FrameLeft, 2 FrameTop, 3 FrameWidth, 4 FrameHeight; any other index reads 0 / does nothing.
   int FrameBound(int index) const;
   void SetFrameBound(int index, int value);
   // Stores the bounds; a new size drops rendering, mask and pixels (a new zeroed buffer); grows the
-  // logical screen to hold the frame (with warnings when it had a size). A value outside 0..65535,
-  // or a right or bottom edge beyond 65535, fails with "Invalid image dimensions" and changes
-  // nothing.
+  // logical screen to hold the frame (with warnings when it had a size). A value outside
+  // 0..MaxFrameDimension, or a right or bottom edge beyond it, fails with "Invalid image dimensions"
+  // and changes nothing; more pixels than MaxFramePixels with "Image data exceeds the size limit".
   void SetFrameBounds(int left, int top, int width, int height);
   int FrameLeft() const { return descriptor_.FrameLeft; }
   int FrameTop() const { return descriptor_.FrameTop; }

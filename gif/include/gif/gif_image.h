@@ -86,6 +86,9 @@ public:
   std::uint8_t PainterPriority = 3;  // normal
   int PlaybackSpeed = 100;           // percent
   TColor BackdropColor = clNone;
+  // Size limits of this image's frames and screen (gif_frame.h); lower them before loading
+  // untrusted data. They stay with the image: copying another image's content does not change them.
+  TGIFLimits Limits;
   TNotifyEvent PaintBeginHandler, FramePaintHandler, FramePaintedHandler, LoopRestartHandler,
       PaintFinishHandler;
 
@@ -133,7 +136,7 @@ public:
   int Width() const override { return fileHeader_->LogicalWidth; }
   int Height() const override { return fileHeader_->LogicalHeight; }
   // Refused with "Image width/height too small for contained frames" when a frame reaches beyond the
-  // value, and with "Invalid image dimensions" outside 0..65535.
+  // value, and with "Invalid image dimensions" outside 0..Limits.MaxFrameDimension.
   void SetScreenWidth(int value);
   void SetScreenHeight(int value);
   void SetWidth(int value) override { SetScreenWidth(value); }
