@@ -107,3 +107,29 @@ FrameDecoder::Result FrameDecoder::Next(AVFrame*& picture, std::string& error) {
     if (rc < 0 && failed(rc)) return Result::Failed;
   }
 }
+
+bool FrameDecoder::SkipToKeyFrame(std::int64_t until, std::int64_t& keyTime) {
+  int waits = 0;
+  for (;;) {
+    const int rc = av_read_frame(format_, packet_);
+    if (rc == AVERROR(EAGAIN) && ++waits < MaxConsecutiveDecodeErrors) continue;
+    if (rc < 0) return false;
+    if (packet_->stream_index != index_) {
+      av_packet_unref(packet_);
+      continue;
+    }
+    const std::int64_t pts = packet_->pts, dts = packet_->dts;
+    const std::int64_t shown = pts != AV_NOPTS_VALUE ? pts : dts;
+    if (packet_->flags & AV_PKT_FLAG_KEY) {
+      if (shown != AV_NOPTS_VALUE && shown > until) break;
+      keyTime = shown;
+      packetPending_ = true;  // the decoder gets it first
+      return true;
+    }
+    // Decoding times only grow, and a key frame is never shown before it is decoded.
+    if (dts != AV_NOPTS_VALUE ? dts > until : shown != AV_NOPTS_VALUE && shown > until) break;
+    av_packet_unref(packet_);
+  }
+  av_packet_unref(packet_);
+  return false;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Reads packets of one stream and decodes them into pictures; at the end of the input it drains the
 // decoder so the pictures it still holds come out too.
+#include <cstdint>
 #include <string>
 #include "ffmpeg.h"
 
@@ -24,6 +25,12 @@ public:
 
   // Gives the picture Next has just returned out once more on the next call.
   void Hold() { held_ = true; }
+
+  // After a Flush: reads on to the stream's next key frame, dropping the stream's packets before
+  // it, so decoding starts there. True with the key frame's presentation time (its decoding time
+  // when it has none, AV_NOPTS_VALUE when it has neither) in keyTime. False at the end of the
+  // input, or once a packet shows that no key frame presented by `until` follows.
+  bool SkipToKeyFrame(std::int64_t until, std::int64_t& keyTime);
 
 private:
   AVFormatContext* format_ = nullptr;  // owned by the media file

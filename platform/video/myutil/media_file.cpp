@@ -112,45 +112,63 @@ bool MediaFile::Seek(std::int64_t timeUs, int flags, std::string& error) {
     return false;
   }
   lastPtsUs_ = -1;
-  int rc = av_seek_frame(format_, videoIndex_, target, flags);
-  if (rc < 0) {
-    error = AVErrorText(rc);
-    return false;
-  }
-  decoder_.Flush();
-  if (!(flags & MYUTIL_SEEK_BACKWARD) || target <= start) return true;
-
-  // MPEG program and transport streams are searched by the time stamps in the byte stream, and the
-  // search can land past the key frame before the target: the first picture then lies after it.
-  // Step back further until the first picture is at or before the target, or the start is passed.
-  const std::int64_t step = std::max<std::int64_t>(1, av_rescale_q(SeekRetryStepUs, Microseconds, base));
-  std::int64_t back = step, at = target;
-  for (int retry = 0; retry <= MaxSeekRetries; ++retry, back *= 2) {
-    AVFrame* picture = nullptr;
-    std::string ignored;
-    if (decoder_.Next(picture, ignored) != FrameDecoder::Result::Picture) break;
-    const std::int64_t pts = picture->best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE || pts <= target) {
-      decoder_.Hold();  // the first picture from here is the one just decoded
-      return true;
-    }
-    // Aim before the start too: the search compares decoding times, which run ahead of the
-    // presentation times, so aiming at the start itself can still miss the first key frame.
-    if (at < start) break;
-    std::int64_t earlier = 0;
-    if (__builtin_sub_overflow(target, back, &earlier)) break;
-    if (av_seek_frame(format_, videoIndex_, earlier, flags) < 0) break;
-    at = earlier;
+  if (!(flags & MYUTIL_SEEK_BACKWARD)) {
+    const int rc = av_seek_frame(format_, videoIndex_, target, flags);
     decoder_.Flush();
+    if (rc < 0) {
+      error = AVErrorText(rc);
+      return false;
+    }
+    return true;
   }
-  // Whatever the last try met, reading starts afresh from where it sought.
-  rc = av_seek_frame(format_, videoIndex_, at, flags);
+
+  // MPEG program and transport streams have no index: the container searches the byte stream by
+  // decoding times and can land after the key frame the target needs, or on no key frame at all.
+  // So a landing counts only when decoding from it starts at a key frame shown at or before the
+  // target and the first picture is at or before the target too; otherwise aim 1 s earlier,
+  // doubling, until an aim before the stream's first decoding time has been tried. A file in
+  // which none of that holds is read from its start, as a player opening it would.
+  const std::int64_t step = std::max<std::int64_t>(1, av_rescale_q(SeekRetryStepUs, Microseconds, base));
+  std::int64_t floor = INT64_MIN;
+  if (__builtin_sub_overflow(start, step, &floor)) floor = INT64_MIN;
+  int firstFailure = 0;
+  std::int64_t aim = target, back = step;
+  for (;;) {
+    const int rc = av_seek_frame(format_, videoIndex_, aim, flags);
+    decoder_.Flush();
+    if (rc >= 0) {
+      if (FirstPictureBy(target, !(flags & MYUTIL_SEEK_ANY))) return true;
+    } else if (!firstFailure) {
+      firstFailure = rc;
+    }
+    if (aim < floor || __builtin_sub_overflow(target, back, &aim)) break;
+    if (back <= INT64_MAX / 2) back *= 2;
+  }
+  int rc = av_seek_frame(format_, videoIndex_, std::min(aim, floor), 0);
+  if (rc < 0) rc = av_seek_frame(format_, videoIndex_, std::min(aim, floor), MYUTIL_SEEK_BACKWARD);
   decoder_.Flush();
   if (rc < 0) {
-    error = AVErrorText(rc);
+    error = AVErrorText(firstFailure ? firstFailure : rc);
     return false;
   }
   return true;
+}
+
+bool MediaFile::FirstPictureBy(std::int64_t target, bool fromKeyFrame) {
+  std::int64_t keyTime = AV_NOPTS_VALUE;
+  if (fromKeyFrame && !decoder_.SkipToKeyFrame(target, keyTime)) return false;
+  for (;;) {
+    AVFrame* picture = nullptr;
+    std::string ignored;
+    if (decoder_.Next(picture, ignored) != FrameDecoder::Result::Picture) return false;
+    const std::int64_t pts = picture->best_effort_timestamp;
+    // Pictures shown before the key frame belong to the group before it and cannot be decoded
+    // from here.
+    if (pts != AV_NOPTS_VALUE && keyTime != AV_NOPTS_VALUE && pts < keyTime) continue;
+    if (pts != AV_NOPTS_VALUE && pts > target) return false;
+    decoder_.Hold();  // the first picture from here is the one just decoded
+    return true;
+  }
 }
 
 int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {

@@ -25,6 +25,9 @@ private:
   MediaFile() = default;
   // Start of the video stream in its own time base; times we hand out count from here.
   std::int64_t StreamStart() const;
+  // After a seek: whether decoding from here (from the next key frame, if asked) gives a first
+  // picture at or before target (stream time base); that picture is then delivered next.
+  bool FirstPictureBy(std::int64_t target, bool fromKeyFrame);
   AVStream* Video() const { return format_->streams[videoIndex_]; }
 
   AVFormatContext* format_ = nullptr;  // owned

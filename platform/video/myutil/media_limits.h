@@ -11,6 +11,5 @@ inline constexpr std::int64_t MaxFramePixels = std::int64_t(8192) * 8192;
 inline constexpr int MaxConsecutiveDecodeErrors = 256;
 
 // A backward seek that lands past the time asked for tries again from this much earlier, doubling
-// the distance on every further try, at most MaxSeekRetries times.
+// the distance on every further try until it aims before the stream's start.
 inline constexpr std::int64_t SeekRetryStepUs = 1000000;
-inline constexpr int MaxSeekRetries = 8;

@@ -1,8 +1,10 @@
 #include "media_libraries.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include "libav_names.h"
+#include "library_file.h"
 
 namespace {
 
@@ -13,12 +15,22 @@ std::string LastDlError(const std::string& fallback) {
   return text ? text : fallback;
 }
 
+// Binds one of myutil's functions, which must be myutil's own and not a namesake found among the
+// libraries it depends on.
 template <typename F>
-bool Bind(void* handle, const char* name, F& function, std::string& error) {
+bool Bind(const LoadedLibrary& util, const char* name, F& function, std::string& error) {
   dlerror();
-  void* address = dlsym(handle, name);
+  void* address = dlsym(util.handle, name);
   if (!address) {
     error = LastDlError(std::string(name) + ": undefined symbol");
+    return false;
+  }
+  link_map* own = nullptr;
+  link_map* into = nullptr;
+  Dl_info info{};
+  if (dlinfo(util.handle, RTLD_DI_LINKMAP, &own) != 0 ||
+      !dladdr1(address, &info, reinterpret_cast<void**>(&into), RTLD_DL_LINKMAP) || into != own) {
+    error = util.file.string() + ": " + name + " is not its own";
     return false;
   }
   function = reinterpret_cast<F>(address);
@@ -53,28 +65,32 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
   std::error_code ec;
   std::filesystem::path base = std::filesystem::absolute(folder.empty() ? "." : folder, ec);
   if (ec) base = folder.empty() ? std::filesystem::path(".") : folder;
-  auto load = [&](const char* name) {
-    const std::filesystem::path file = base / name;
+
+  std::vector<LoadedLibrary> libraries;
+  for (const char* name : LibAVLoadOrder) libraries.push_back({name, base / name});
+  libraries.push_back({MyUtilFileName, base / MyUtilFileName});
+  // Every file is looked at before any is mapped: a cut-off copy would kill the process inside the
+  // loader, and a folder that fails here has loaded nothing at all.
+  for (const auto& library : libraries)
+    if (!CheckLibraryFile(library.file, error)) return false;
+
+  for (auto& library : libraries) {
     dlerror();
-    void* handle = dlopen(file.c_str(), OpenMode);
-    if (!handle) {
-      error = LastDlError(file.string() + ": cannot be loaded");
-      return false;
-    }
-    handles_.push_back(handle);
-    return true;
-  };
-  for (const char* name : LibAVLoadOrder) {
-    if (!load(name)) {
+    library.handle = dlopen(library.file.c_str(), OpenMode);
+    if (!library.handle) {
+      error = LastDlError(library.file.string() + ": cannot be loaded");
       Unload();
       return false;
     }
+    handles_.push_back(library.handle);
   }
-  if (!load(MyUtilFileName)) {
+  // The loader finds a library's dependencies by soname: a wrong file under one of the names, or
+  // a namesake loaded before, would have it bind to a library from elsewhere without a word.
+  if (!CheckSymbolBindings(libraries, error)) {
     Unload();
     return false;
   }
-  void* util = handles_.back();
+  const LoadedLibrary& util = libraries.back();
   decltype(&myutil_api_version) version = nullptr;
   const bool bound = Bind(util, "myutil_api_version", version, error) &&
                      Bind(util, "myutil_open", open, error) &&
@@ -88,7 +104,7 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
     return false;
   }
   if (version() != MYUTIL_API_VERSION) {
-    error = (base / MyUtilFileName).string() + ": wrong version";
+    error = util.file.string() + ": wrong version";
     Unload();
     return false;
   }

@@ -2,9 +2,13 @@
 // after a file, and bad input answered with false and a reason instead of a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "gdi/bitmap.h"
 #include "video/av_probe.h"
@@ -99,6 +103,89 @@ TEST(AVProbe, LoadFailsWithAReasonForAMissingOrBrokenLibAVFolder) {
     // The next attempt may try the right folder.
     EXPECT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
     EXPECT_TRUE(probe.MediaLibrariesLoaded());
+  }
+}
+
+// The end of the last segment a library's program headers place in its file, as readelf reads them.
+std::uint64_t SegmentsEnd(const std::filesystem::path& library) {
+  int status = 0;
+  std::istringstream lines(RunCommand("readelf -lW " + Quoted(library), status));
+  EXPECT_EQ(status, 0);
+  std::uint64_t end = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string type, offset, address, physical, size;
+    if (fields >> type >> offset >> address >> physical >> size && type == "LOAD")
+      end = std::max<std::uint64_t>(end, std::stoull(offset, nullptr, 16) + std::stoull(size, nullptr, 16));
+  }
+  return end;
+}
+
+// A LibAV folder of its own in which `name` holds `bytes`; the other files are links to the real ones.
+std::filesystem::path LibAVWith(const std::string& folderName, const std::string& name, const std::string& bytes) {
+  const auto dir = EmptyFolder(folderName);
+  for (const auto& entry : std::filesystem::directory_iterator(LibAVFolder())) {
+    const auto to = dir / entry.path().filename();
+    if (entry.path().filename() == name) continue;
+    std::error_code ec;
+    std::filesystem::create_hard_link(entry.path(), to, ec);
+    if (ec) std::filesystem::copy_file(entry.path(), to);
+  }
+  std::ofstream(dir / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return dir;
+}
+
+// A damaged or wrong file in the folder gives false and a reason naming it, never a crash inside
+// the loader; nothing of it stays behind, so the right folder loads afterwards, and the leak
+// checker of the sanitizer build finds nothing when the process ends. Each load runs in a process
+// of its own, so that one crash cannot hide the other cases, and the leak check sees only it.
+TEST(AVProbe, ADamagedOrWrongLibraryInLibAVGivesFalseAndAReason) {
+  struct Case {
+    std::string folder, name, bytes;
+  };
+  std::vector<Case> cases;
+  const std::string libraries[] = {"libavutil.so.57", "libswresample.so.4", "libswscale.so.6",
+                                   "libavcodec.so.59", "libavformat.so.59", "libmyutil.so"};
+  for (const std::string& name : libraries) {
+    const auto real = LibAVFolder() / name;
+    ASSERT_TRUE(std::filesystem::exists(real)) << real;
+    const std::string whole = ReadBytes(real);
+    const std::uint64_t end = SegmentsEnd(real);
+    ASSERT_GT(end, 4096u);
+    ASSERT_LE(end, whole.size());
+    // From a bare kilobyte to all but the last byte of the last segment.
+    for (const std::uint64_t size : {std::uint64_t(1024), end / 3, end * 2 / 3, end - 1})
+      cases.push_back({"cut-" + name + "-" + std::to_string(size), name, whole.substr(0, size)});
+  }
+  cases.push_back({"cut-myutil-2k", "libmyutil.so", ReadBytes(LibAVFolder() / "libmyutil.so").substr(0, 2048)});
+  // Another FFmpeg library under the name: the loader would take the real one from the system.
+  cases.push_back({"avformat-as-avcodec", "libavcodec.so.59", ReadBytes(LibAVFolder() / "libavformat.so.59")});
+  cases.push_back({"swscale-as-avutil", "libavutil.so.57", ReadBytes(LibAVFolder() / "libswscale.so.6")});
+  cases.push_back({"text-as-myutil", "libmyutil.so", "This is not a library.\n"});
+  // A library for another class or machine.
+  std::string other = ReadBytes(LibAVFolder() / "libswscale.so.6");
+  other[4] = other[4] == 2 ? 1 : 2;  // EI_CLASS
+  cases.push_back({"other-class", "libswscale.so.6", other});
+  other = ReadBytes(LibAVFolder() / "libavformat.so.59");
+  other[18] = char(other[18] ^ 0x40);  // e_machine
+  cases.push_back({"other-machine", "libavformat.so.59", other});
+
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const auto folder = LibAVWith("libav-" + c.folder, c.name, c.bytes);
+    EXPECT_EXIT(
+        {
+          TAVProbe bad;
+          const bool loaded = bad.LoadMediaLibraries(folder);
+          std::fprintf(stderr, "reason: %s\n", bad.LastError.c_str());
+          TAVProbe good;
+          const bool again = good.LoadMediaLibraries(LibAVFolder());
+          std::fprintf(stderr, "then: %s\n", good.LastError.c_str());
+          std::exit(!loaded && !bad.MediaLibrariesLoaded() && !bad.OpenMediaFile(H264Clip()) && again ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "reason: [^\n]*" + c.name);
+    std::filesystem::remove_all(folder);
   }
 }
 

@@ -2,6 +2,8 @@
 // size and rate, every frame at the same time, and the same pixels after a seek.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gdi/bitmap.h"
@@ -113,5 +115,56 @@ std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ProbeInterop, ::testing::ValuesIn(Clips), ClipName);
+
+// MPEG program and transport streams carry no index: a seek searches the byte stream by time
+// stamps, which can land after the key frame the time needs. Four seconds, so the search has room
+// to go wrong; the transport streams start at FFmpeg's usual 1.4 s offset.
+const Clip SearchedClips[] = {
+    {"h264ts_onekey", "ts", "size=160x120:rate=25:duration=4", "-c:v libx264 -g 1000 -sc_threshold 0 -pix_fmt yuv420p"},
+    {"h264ts_onekey_nob", "ts", "size=160x120:rate=25:duration=4", "-c:v libx264 -g 1000 -sc_threshold 0 -bf 0 -pix_fmt yuv420p"},
+    {"h264ts_gop12", "ts", "size=160x120:rate=25:duration=4", "-c:v libx264 -g 12 -pix_fmt yuv420p"},
+    {"h264ts_gop12_nob", "ts", "size=160x120:rate=25:duration=4", "-c:v libx264 -g 12 -bf 0 -pix_fmt yuv420p"},
+    {"mpeg1ps", "mpg", "size=160x120:rate=25:duration=4", "-c:v mpeg1video -g 12 -f mpeg"},
+    {"mpeg2ps", "mpg", "size=160x120:rate=25:duration=4", "-c:v mpeg2video -g 12 -f vob"},
+    // Open groups: the B-frames before each later I-frame need the group before it.
+    {"mpeg2ps_b", "mpg", "size=160x120:rate=25:duration=4", "-c:v mpeg2video -g 12 -bf 2 -f vob"},
+};
+
+class SearchedSeek : public ProbeInterop {};
+
+// After a backward seek, decoding up to the time gives the frame `ffmpeg -i clip -ss T` gives,
+// which decodes the clip from its start: at the start, a quarter, the middle, 90 % and the last frame.
+TEST_P(SearchedSeek, BackwardSeekThenDecodeToTheTimeMatchesFfmpegFromTheStart) {
+  const std::vector<std::int64_t> times = ProbeFrameTimes(clip);
+  const std::int64_t lastTime = *std::max_element(times.begin(), times.end());
+  ASSERT_GT(lastTime, 0);
+  const std::int64_t duration = probe.QueryFileInfo().Duration;
+  ASSERT_GT(duration, 0);
+  const TVideoStreamInfo v = probe.QueryVideoInfo();
+  const std::size_t row = std::size_t(v.Width) * 3;
+  probe.ChangeSeekFlags(TAVProbe::SeekAny, false);
+  probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
+  for (const std::int64_t target : {std::int64_t(0), duration / 4, duration / 2, duration * 9 / 10, lastTime}) {
+    SCOPED_TRACE("seek to " + std::to_string(target) + " µs");
+    ASSERT_TRUE(probe.SeekToTime(-1, target)) << probe.LastError;
+    ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+    EXPECT_LE(probe.CurrentFramePts, target);
+    while (probe.CurrentFramePts < target) ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", double(target) / 1e6);
+    const std::string reference = FfmpegFrameAt(clip, seconds, true);
+    ASSERT_EQ(reference.size(), row * std::size_t(v.Height));
+    TBitmap& frame = probe.LastDecodedFrame();
+    ASSERT_EQ(frame.Width(), v.Width);
+    ASSERT_EQ(frame.Height(), v.Height);
+    int differingRows = 0;
+    for (int y = 0; y < v.Height; ++y)
+      differingRows += std::memcmp(frame.ScanLine(y), reference.data() + row * std::size_t(y), row) != 0;
+    EXPECT_EQ(differingRows, 0) << "frame at " << probe.CurrentFramePts << " µs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramAndTransportStreams, SearchedSeek, ::testing::ValuesIn(SearchedClips), ClipName);
 
 }  // namespace

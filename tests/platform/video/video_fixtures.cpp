@@ -89,7 +89,8 @@ std::vector<std::int64_t> ProbeFrameTimes(const std::filesystem::path& clip) {
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;
-    times.push_back(SecondsToMicros(line.substr(0, line.find(','))) - start);
+    const std::string time = line.substr(0, line.find(','));
+    times.push_back(time == "N/A" ? -1 : SecondsToMicros(time) - start);
   }
   return times;
 }

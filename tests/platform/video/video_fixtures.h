@@ -27,7 +27,8 @@ std::filesystem::path MakeFile(const std::string& name, const std::string& bytes
 // One ffprobe value of the first video stream ("stream=width") or of the format ("format=duration").
 std::string ProbeValue(const std::filesystem::path& clip, const std::string& entry,
                        bool countFrames = false);
-// Presentation times in µs from the video stream's start, of every frame ffprobe decodes.
+// Presentation times in µs from the video stream's start, of every frame ffprobe decodes; -1 for a
+// frame it gives no time.
 std::vector<std::int64_t> ProbeFrameTimes(const std::filesystem::path& clip);
 // The picture `ffmpeg -ss <seconds> -i clip -frames:v 1 -pix_fmt bgr24 -f rawvideo` extracts; with
 // fromStart the -ss follows the input, so ffmpeg decodes from the start instead of seeking.
