@@ -6,7 +6,9 @@
 //   main_form_window.cpp    creation, showing, closing, dragging, keys, the link and window buttons
 //   main_form_video.cpp     the video session (open, play, pause, stop, steps, seeking)
 //   main_form_timeline.cpp  the timeline and the range selection
-// and the later concerns (options, effects, capture, conversion) join in files of their own.
+//   main_form_options.cpp   the output size, the resample style, the rate, the TV wall and Run
+// and the later concerns (effects, capture, conversion) join in files of their own.
+#include <cstdint>
 #include <memory>
 
 #include "controls/qor_button.h"
@@ -148,16 +150,67 @@ public:
   void HOME_BUTTONClick(QObject* sender);
   void EMAIL_BUTTONClick(QObject* sender);
 
-  // --- handlers: the video session ----------------------------------------------------------------
+  // --- the video session ---------------------------------------------------------------------------
+  // The picture the preview shows (478 × 318, the size of display); frames are fitted into it.
+  std::unique_ptr<TBitmap> DisplayBitmap;
+  // Runs every due handler until the milliseconds have passed (at least once).
+  void WaitPumping(std::int32_t milliseconds);
+  // Decodes the next frame and shows it in the preview; a decode that delivers nothing changes nothing.
+  void ShowNextFrame();
+  // Seeks backward to the key frame before target, decodes forward to it and shows the frame reached;
+  // false only when the user gave the seek up with Escape (or the window is closing).
+  bool SeekVideoTo(std::int64_t target);
+  // Writes the start or the end time fields from a time, with UpdatingEdits raised around the writes.
+  void SetStartFields(std::int64_t time);
+  void SetEndFields(std::int64_t time);
+  void OPEN_BUTTONClick(QObject* sender);
   virtual void PLAY_BUTTONClick(QObject* sender);
   virtual void PAUSE_BUTTONClick(QObject* sender);
+  void STOP_BUTTONClick(QObject* sender);
+  void PREV_BUTTONClick(QObject* sender);
+  void NEXT_BUTTONClick(QObject* sender);
+  void Timer1Timer();
 
-  // --- the timeline's mouse hook ------------------------------------------------------------------
+  // --- the timeline ---------------------------------------------------------------------------------
+  void RefreshSelectionTotals();
+  void PaintBox1Paint(QObject* sender);
+  void PaintBox1MouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
   void TimelineMouseHook(const ui::TMouseHookStruct& message);
+  void SpeedButton1Click(QObject* sender);
+  void SpeedButton2Click(QObject* sender);
+  void SH_EDITChange(QObject* sender);
+  void SM_EDITChange(QObject* sender);
+  void SS_EDITChange(QObject* sender);
+  void EH_EDITChange(QObject* sender);
+  void EM_EDITChange(QObject* sender);
+  void ES_EDITChange(QObject* sender);
+  // Places the selection bar between the two markers again.
+  void PlaceSelectionBar();
+
+  // --- the output options ---------------------------------------------------------------------------
+  void CheckBox5Click(QObject* sender);
+  void pic_widthChange(QObject* sender);
+  void pic_heightChange(QObject* sender);
+  void pic_widthEditKeyDown(QObject* sender, ui::TKey& key, ui::TShiftState shift);
+  void pic_widthEditKeyPress(QObject* sender, QChar& key);
+  void ComboBox2Change(QObject* sender);
+  void IPSChange(QObject* sender);
+  void row_infoChange(QObject* sender);
+  void col_infoChange(QObject* sender);
+  void space_infoChange(QObject* sender);
+  void RUN_BUTTONClick(QObject* sender);
 
 private:
   void CreateComponents();
   void BindHandlers();
+  void BindVideoHandlers();
+  void BindTimelineHandlers();
+  void BindOptionHandlers();
+  // The window without a video: the six transport and capture buttons disabled, the information
+  // labels emptied, nothing on the track.
+  void ShowNoVideo();
+  // The shared body of the six time fields' change handlers.
+  void TimeFieldChange(TEdit* field, bool startGroup);
   // Ends the loops that pump messages (playback, a seek's catch-up) through their own flags, so
   // that none of them touches the probe or the bitmaps once the window is gone.
   void StopRunningLoops();

@@ -1,10 +1,299 @@
 // The main window's video session: open, play, pause, stop, the frame steps and seeking.
-#include "main_form.h"
-#include "session_state.h"
+#include <QElapsedTimer>
+#include <QThread>
 
-void TForm1::PLAY_BUTTONClick(QObject*) {}
+#include <cstdint>
+
+#include "gdi/bitmap.h"
+#include "gdi/canvas.h"
+#include "gdi/types.h"
+#include "frame_grid.h"
+#include "imaging/frame_effects.h"
+#include "main_form.h"
+#include "message_dialog.h"
+#include "session_state.h"
+#include "time_text.h"
+#include "ui/application.h"
+#include "ui/bitmap_bridge.h"
+#include "ui/cursors.h"
+#include "ui/dialogs.h"
+#include "video/av_probe.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kFirstVideoStream = -1;
+const QString kFormatMessage = QStringLiteral("       Can not be recognize the video format!");
+
+void ProcessMessagesOnce() {
+  if (auto* app = Application()) app->ProcessMessages();
+}
+
+// The message dialog exists from the program's start on; a window made without one (a test's) skips it.
+void AskFormatMessage(TConverterSession& session, const TForm& caller) {
+  if (session.sure_Form) AskMessageDialog(*session.sure_Form, caller, 1, kFormatMessage);
+}
+
+}  // namespace
+
+void TForm1::BindVideoHandlers() {
+  OPEN_BUTTON->OnClick = [this](QObject* s) { OPEN_BUTTONClick(s); };
+  PLAY_BUTTON->OnClick = [this](QObject* s) { PLAY_BUTTONClick(s); };
+  PAUSE_BUTTON->OnClick = [this](QObject* s) { PAUSE_BUTTONClick(s); };
+  STOP_BUTTON->OnClick = [this](QObject* s) { STOP_BUTTONClick(s); };
+  PREV_BUTTON->OnClick = [this](QObject* s) { PREV_BUTTONClick(s); };
+  NEXT_BUTTON->OnClick = [this](QObject* s) { NEXT_BUTTONClick(s); };
+  Timer1.SetOnTimer([this] { Timer1Timer(); });
+}
+
+void TForm1::WaitPumping(std::int32_t milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    ProcessMessagesOnce();
+    const std::int64_t elapsed = clock.elapsed();
+    if (elapsed >= milliseconds) break;
+    // Sleeping a millisecond between pumps keeps a 30 ms wait from spinning a core; no message
+    // waits longer than that.
+    QThread::msleep(1);
+  }
+}
+
+void TForm1::ShowNextFrame() {
+  if (!Probe || !FrameBitmap || !DisplayBitmap) return;
+  Probe->DecodeNextFrame(kFirstVideoStream);
+  if (!Probe->FrameDecoded) return;
+  Session.PlayPos += Session.FrameDuration;
+  FrameBitmap->Assign(&Probe->LastDecodedFrame());
+  TCanvas canvas(DisplayBitmap.get());
+  DrawFrameWithEffect(canvas, *FrameBitmap, Label11->Caption().toStdString());
+  display->Picture().SetBitmap(BitmapToImage(*DisplayBitmap));
+  display->update();
+}
+
+bool TForm1::SeekVideoTo(std::int64_t target) {
+  if (!Probe) return false;
+  TConverterSession& s = Session;
+  Probe->ChangeSeekFlags(TAVProbe::SeekAny, false);
+  Probe->ChangeSeekFlags(TAVProbe::SeekBackward, true);
+  Probe->SeekToTime(kFirstVideoStream, target);  // a failed seek decodes on from where the probe stands
+  s.PlayPos = target;
+  std::int64_t pts = 0;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Probe->DecodeNextFrame(kFirstVideoStream);
+    if (!Probe->FrameDecoded) continue;
+    s.PlayPos += s.FrameDuration;
+    pts = Probe->CurrentFramePts;
+    if (pts > 0) break;
+    ShowNextFrame();
+    return true;
+  }
+  // The catch-up pumps messages between frames, so that Escape (and a closing window) is noticed.
+  // The main window's enabled state is left as it was: a modal dialog above it keeps it blocked.
+  while (pts < target) {
+    Probe->DecodeNextFrame(kFirstVideoStream);
+    s.PlayPos += s.FrameDuration;
+    if (!Probe->FrameDecoded) break;
+    pts = Probe->CurrentFramePts;
+    WaitPumping(1);
+    if (s.EscapeHeld || !Probe) return false;
+  }
+  ShowNextFrame();
+  s.PlayPos += s.FrameDuration;
+  return true;
+}
+
+void TForm1::SetStartFields(std::int64_t time) {
+  const QString t = FieldTimeText(time);
+  Session.UpdatingEdits = true;
+  SH_EDIT->SetText(t.mid(0, 2));
+  SM_EDIT->SetText(t.mid(3, 2));
+  SS_EDIT->SetText(t.mid(6, 2));
+  Session.UpdatingEdits = false;
+}
+
+void TForm1::SetEndFields(std::int64_t time) {
+  const QString t = FieldTimeText(time);
+  Session.UpdatingEdits = true;
+  EH_EDIT->SetText(t.mid(0, 2));
+  EM_EDIT->SetText(t.mid(3, 2));
+  ES_EDIT->SetText(t.mid(6, 2));
+  Session.UpdatingEdits = false;
+}
+
+void TForm1::ShowNoVideo() {
+  for (TQorButton* b : {PLAY_BUTTON, PAUSE_BUTTON, STOP_BUTTON, PREV_BUTTON, NEXT_BUTTON, CAP_BUTTON})
+    b->setEnabled(false);
+  for (TLabel* l : {duration_info, frame_info, size_info, aspect_info, fps_info, work_info}) l->SetCaption(QString());
+  // The probe holds no usable file any more: the timeline goes back to doing nothing.
+  Session.PositionState.FrameCount = 0;
+  PaintBox1Paint(PaintBox1);
+}
+
+void TForm1::OPEN_BUTTONClick(QObject*) {
+  TConverterSession& s = Session;
+  auto restore = [this] {
+    ui::SetCursor(this, ui::TCursor::crDefault);
+    ui::SetCursor(display, ui::TCursor::crHandPoint);
+    OPEN_BUTTON->setEnabled(true);
+  };
+  ui::SetCursor(this, ui::TCursor::crHourGlass);
+  ui::SetCursor(display, ui::TCursor::crHourGlass);
+  OPEN_BUTTON->setEnabled(false);
+  ProcessMessagesOnce();
+
+  if (!OpenDialog1.Execute()) {
+    ProcessMessagesOnce();
+    restore();
+    return;
+  }
+  const QString fileName = OpenDialog1.FileName;
+  path->SetText(fileName);
+  ProcessMessagesOnce();
+
+  if (!Probe->MediaLibrariesLoaded() &&
+      !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV")) {
+    ui::ShowMessage(QStringLiteral("Launch error, please reinstall."));
+    path->SetText(QString());
+    restore();
+    return;
+  }
+
+  ProcessMessagesOnce();
+  const bool hadVideo = s.PositionState.FrameCount != 0;
+  if (!Probe->OpenMediaFile(std::filesystem::path(fileName.toStdString()))) {
+    AskFormatMessage(s, *this);
+    path->SetText(QString());
+    // The probe closed the video that was open before; the window must not go on offering it.
+    if (hadVideo) ShowNoVideo();
+    restore();
+    return;
+  }
+
+  bool accepted = false;
+  try {
+    ComboBox2->SetItemIndex(0);
+    s.PositionState.CurrentPos = 0;
+    s.RangeStart = 0;
+    s.RangeEnd = Probe->QueryFileInfo().Duration;
+    const TVideoStreamInfo video = Probe->QueryVideoInfo();
+    // A file without a picture (audio only) has nothing to show or convert.
+    if (video.Width <= 0 || video.Height <= 0) throw std::runtime_error("no video stream");
+    s.VideoWidth = video.Width;
+    s.VideoHeight = video.Height;
+    s.OutputAspect = static_cast<double>(s.VideoWidth) / s.VideoHeight;
+    pic_width->SetValue(s.VideoWidth);
+    pic_height->SetValue(s.VideoHeight);
+    CheckBox5Click(CheckBox5);
+
+    s.VideoDuration = s.RangeEnd;
+    if (video.FrameRateDen == 0) throw std::runtime_error("no frame rate");
+    s.PositionState.FrameRate = static_cast<std::int32_t>(video.FrameRateNum / video.FrameRateDen);
+    if (s.PositionState.FrameRate == 0) s.PositionState.FrameRate = 1;
+    s.PositionState.FrameCount = s.PositionState.FrameRate * (s.VideoDuration / 1000000);
+    if (s.PositionState.FrameCount <= 0) throw std::runtime_error("shorter than a second");
+    s.FrameDuration = s.VideoDuration / s.PositionState.FrameCount;
+    s.PlayPos = 0;
+
+    ShowNextFrame();
+
+    duration_info->SetCaption(LengthTimeText(s.VideoDuration));
+    frame_info->SetCaption(QString::number(s.PositionState.FrameCount));
+    size_info->SetCaption(QStringLiteral("%1 x %2").arg(s.VideoWidth).arg(s.VideoHeight));
+    aspect_info->SetCaption(RatioText(static_cast<double>(s.VideoWidth) / s.VideoHeight) + QStringLiteral(" : 1"));
+    fps_info->SetCaption(QString::number(s.PositionState.FrameRate) + QStringLiteral(" FPS"));
+    RefreshSelectionTotals();
+    s.UpdatingEdits = true;
+    for (TEdit* e : {SH_EDIT, SM_EDIT, SS_EDIT}) e->SetText(QStringLiteral("00"));
+    s.UpdatingEdits = false;
+    SetEndFields(s.VideoDuration);
+    work_image->show();
+    s.PositionState.CurrentFrame = 0;
+    PaintBox1Paint(PaintBox1);
+    for (TQorButton* b : {PLAY_BUTTON, PAUSE_BUTTON, STOP_BUTTON, PREV_BUTTON, NEXT_BUTTON, CAP_BUTTON})
+      b->setEnabled(true);
+    Panel1->move(274, Panel1->y());
+    Panel2->move(481, Panel2->y());
+    PlaceSelectionBar();
+    accepted = true;
+  } catch (const std::exception&) {
+    accepted = false;
+  }
+  if (!accepted) {
+    s.UpdatingEdits = false;
+    AskFormatMessage(s, *this);
+    path->SetText(QString());
+    ShowNoVideo();
+  }
+  ProcessMessagesOnce();
+  restore();
+}
+
+void TForm1::PLAY_BUTTONClick(QObject*) {
+  TConverterSession& s = Session;
+  Timer1.SetEnabled(true);
+  s.Stopped = false;
+  while (!s.Stopped && Probe) {
+    if (Probe->CurrentFramePts == 0 && s.PlayPos >= s.RangeEnd) break;
+    if (Probe->CurrentFramePts >= s.RangeEnd) break;
+    ShowNextFrame();
+    WaitPumping(30);
+    if (!Probe || !Probe->FrameDecoded) break;
+  }
+  Timer1.SetEnabled(false);
+  s.Stopped = true;
+}
 
 void TForm1::PAUSE_BUTTONClick(QObject*) {
   Session.Stopped = true;
   Timer1.SetEnabled(false);
+}
+
+void TForm1::STOP_BUTTONClick(QObject*) {
+  TConverterSession& s = Session;
+  s.Stopped = true;
+  Timer1.SetEnabled(false);
+  s.PositionState.CurrentPos = s.RangeStart;
+  SeekVideoTo(s.RangeStart);
+  s.PositionState.CurrentFrame = FrameOfTime(s.RangeStart, s.PositionState.FrameRate);
+  SetStartFields(s.RangeStart);
+  PaintBox1Paint(PaintBox1);
+}
+
+void TForm1::PREV_BUTTONClick(QObject*) {
+  TConverterSession& s = Session;
+  std::int64_t p = Probe->CurrentFramePts;
+  if (p == 0) p = s.PlayPos;
+  p -= 800000;  // 0.8 s back, not one frame
+  if (p < 0) return;
+  if (!SeekVideoTo(p)) return;
+  SetStartFields(p);
+  SetEndFields(s.RangeEnd);
+  s.PositionState.CurrentFrame = FrameOfTime(p, s.PositionState.FrameRate);
+  PaintBox1Paint(PaintBox1);
+}
+
+void TForm1::NEXT_BUTTONClick(QObject*) {
+  TConverterSession& s = Session;
+  ShowNextFrame();
+  std::int64_t p = Probe->CurrentFramePts;
+  if (p == 0) p = s.PlayPos;
+  if (p <= 0) return;
+  SetStartFields(p);
+  SetEndFields(s.RangeEnd);
+  s.PositionState.CurrentFrame = FrameOfTime(p, s.PositionState.FrameRate);
+  PaintBox1Paint(PaintBox1);
+}
+
+void TForm1::Timer1Timer() {
+  TConverterSession& s = Session;
+  if (!Probe) return;
+  std::int64_t p = Probe->CurrentFramePts;
+  if (p <= 0) p = s.PlayPos;
+  if (p <= 0) return;
+  SetStartFields(p);
+  SetEndFields(s.RangeEnd);
+  s.PositionState.CurrentFrame = FrameOfTime(p, s.PositionState.FrameRate);
+  PaintBox1Paint(PaintBox1);
 }

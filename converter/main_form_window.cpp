@@ -46,8 +46,9 @@ void TForm1::BindHandlers() {
   HELP_BUTTON->OnClick = [this](QObject* s) { HELP_BUTTONClick(s); };
   HOME_BUTTON->OnClick = [this](QObject* s) { HOME_BUTTONClick(s); };
   EMAIL_BUTTON->OnClick = [this](QObject* s) { EMAIL_BUTTONClick(s); };
-  PLAY_BUTTON->OnClick = [this](QObject* s) { PLAY_BUTTONClick(s); };
-  PAUSE_BUTTON->OnClick = [this](QObject* s) { PAUSE_BUTTONClick(s); };
+  BindVideoHandlers();
+  BindTimelineHandlers();
+  BindOptionHandlers();
 }
 
 void TForm1::FormCreate() {
@@ -67,6 +68,7 @@ void TForm1::FormCreate() {
   // The video libraries are not loaded here; the first open loads them.
   Probe = std::make_unique<TAVProbe>();
   FrameBitmap = std::make_unique<TBitmap>();
+  DisplayBitmap = std::make_unique<TBitmap>(display->width(), display->height());
 }
 
 void TForm1::FormShow() {
@@ -89,6 +91,7 @@ void TForm1::StopRunningLoops() {
 void TForm1::ReleaseSessionObjects() {
   Probe.reset();
   FrameBitmap.reset();
+  DisplayBitmap.reset();
   if (Session.MouseHook != 0) {
     if (auto* app = Application()) app->UnhookMouseHook(Session.MouseHook);
     Session.MouseHook = 0;
