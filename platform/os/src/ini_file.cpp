@@ -1,15 +1,12 @@
 #include "os/ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include "os/file_replace.h"
 
 namespace os {
 namespace fs = std::filesystem;
@@ -203,51 +200,20 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   modified_ = true;
 }
 
-namespace {
-
-[[noreturn]] void Fail(const std::string& what, int error) {
-  throw EIniFileError(what + ": " + std::generic_category().message(error));
-}
-
-}  // namespace
-
 void TIniFile::UpdateFile() {
   if (!modified_) return;
   if (fileName_.empty()) throw EIniFileError("No file to write");
-  const fs::path folder = fileName_.has_parent_path() ? fileName_.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + fileName_.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) Fail("Cannot write " + fileName_.string(), errno);
-  const fs::path temporary(pattern);
   // The replacement keeps the permissions of the file it replaces; a new file gets the usual ones.
-  struct stat old {};
-  mode_t mode = 0;
-  if (::stat(fileName_.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
+  std::error_code ec;
+  fs::perms mode = fs::status(fileName_, ec).permissions();
+  if (ec || mode == fs::perms::unknown) {
+    const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = static_cast<fs::perms>(0666 & ~mask);
   }
-  const std::string text = Text();
-  int error = 0;
-  std::size_t done = 0;
-  while (done < text.size() && error == 0) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno != EINTR) error = errno;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), fileName_.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    Fail("Cannot write " + fileName_.string(), error);
-  }
+  mode &= fs::perms::mask;
+  if (!WriteFileReplacing(fileName_, Text(), mode, ec))
+    throw EIniFileError("Cannot write " + fileName_.string() + ": " + ec.message());
   modified_ = false;
 }
 
