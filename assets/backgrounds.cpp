@@ -133,6 +133,22 @@ QImage MessageBackground() {
   return img;
 }
 
+QImage RunFormBackground() {
+  const int W = 459, H = 326;
+  QImage img(W, H, QImage::Format_RGB32);
+  QPainter p(&img);
+  img.fill(theme::kPanel);
+  TitleStrip(p, W, 21, 12);
+  Ground(p, QRect(0, 22, W, H - 22));
+  // The destination and format area, and the progress band at the foot.
+  Separator(p, 16, W - 16, 112);
+  p.fillRect(QRect(0, 222, W, H - 222), theme::kStripBottom);
+  p.fillRect(QRect(0, 222, W, 1), theme::kPanelLine);
+  Well(p, QRect(109, 86, 286, 23));
+  WindowFrame(p, W, H);
+  return img;
+}
+
 QImage SplashPicture() {
   const int W = 390, H = 217;
   QImage img(W, H, QImage::Format_RGB32);

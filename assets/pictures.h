@@ -15,6 +15,7 @@ struct NamedPicture {
 QImage SplashPicture();             // 390 × 217 title art
 QImage MainBackground();            // 790 × 530
 QImage MessageBackground();         // 363 × 197
+QImage RunFormBackground();         // 459 × 326
 QImage AnswerButtonSheet();         // 300 × 261: rows of 75 × 29 cells
 QImage ProgramIcon(int size);
 QImage EffectIcon(int tag);         // 32 × 32, tags 0..11

@@ -274,6 +274,9 @@ std::vector<NamedPicture> AllPictures() {
       {"icon.png", ProgramIcon(64)},
       {"arrow_up.png", Arrow(true)},
       {"arrow_down.png", Arrow(false)},
+      {"run_form_background.png", RunFormBackground()},
+      {"convert_button.png", Sheet(84, 84, strip, ButtonKind::Accent, GlyphAndCaption(PlayGlyph, 22, "Run", 17, true))},
+      {"folder_button.png", Sheet(20, 20, strip, ButtonKind::Standard, Glyph(FolderGlyph, 12))},
   };
   for (int tag = 0; tag < 12; ++tag)
     all.push_back({QStringLiteral("effect_%1.png").arg(tag, 2, 10, QLatin1Char('0')), EffectIcon(tag)});

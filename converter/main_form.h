@@ -13,6 +13,7 @@
 
 #include "controls/qor_button.h"
 #include "controls/qor_image.h"
+#include "imaging/image_view.h"
 #include "ui/application.h"
 #include "ui/buttons.h"
 #include "ui/combo_box.h"
@@ -215,4 +216,9 @@ private:
   // that none of them touches the probe or the bitmaps once the window is gone.
   void StopRunningLoops();
   void ReleaseSessionObjects();
+
+public:
+  // --- the conversion's work image: hidden, owned for the whole run of the program; its write
+  // parameters persist between writes (the conversion and the capture share them) ---------------
+  TImageEnView save_image;
 };

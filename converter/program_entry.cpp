@@ -4,6 +4,7 @@
 
 #include "main_form.h"
 #include "message_form.h"
+#include "run_form.h"
 #include "session_state.h"
 #include "splash_form.h"
 #include "ui/application.h"
@@ -12,6 +13,7 @@
 void CreateConverterForms(TConverterSession& session) {
   TApplication* app = Application();
   session.Form1 = app->CreateForm<TForm1>(session);
+  session.RUN_FORM = app->CreateForm<TRUN_FORM>(session);
   session.logo_flash = app->CreateForm<Tlogo_flash>(session);
   session.sure_Form = app->CreateForm<Tsure_Form>(session, *session.Form1->main_button3);
 }

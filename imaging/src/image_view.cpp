@@ -100,6 +100,8 @@ void TImageEnIO::SaveJp2File(const std::filesystem::path& path) {
   Save(path, [&](TStream& s) { WriteJpeg2000(IOBitmap(), false, s); });
 }
 
+void TImageEnIO::SaveBmpStream(const TFrameStrip& strip, TStream& stream) { WriteBmpStrip(strip, Params, stream); }
+
 void TImageEnIO::SaveBmpStream(TStream& stream) {
   TMemoryStream encoded;
   WriteBmp(IOBitmap(), Params, encoded);

@@ -11,6 +11,7 @@
 #include "gdi/bitmap.h"
 #include "gdi/stream.h"
 #include "imaging/color_ops.h"
+#include "imaging/frame_strip.h"
 #include "imaging/io_params.h"
 #include "imaging/resample.h"
 
@@ -68,6 +69,9 @@ public:
   void SaveJp2File(const std::filesystem::path& path);
   // BMP data into a stream, honouring BitsPerSample and SamplesPerPixel.
   void SaveBmpStream(TStream& stream);
+  // A strip of frames as one BMP into a stream with these parameters (at 8 x 1: one palette for
+  // every frame), the strip standing in for the view's picture.
+  void SaveBmpStream(const TFrameStrip& strip, TStream& stream);
   void SaveToFile(const std::filesystem::path& path, TIOFileType type);
   // The writer that the name's extension selects (case-insensitive): .jpg .jpeg .gif .tif .tiff
   // .pcx .dcx .png .bmp .tga .ico .pxm .ppm .pgm .pbm .jp2 .j2k. Any other extension raises

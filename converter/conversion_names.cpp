@@ -1,0 +1,150 @@
+#include "conversion_names.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "gdi/types.h"
+
+std::string OutputExtension(int formatIndex) {
+  static const char* const kExtensions[] = {"gif", "gif", "jpg", "bmp", "tga", "tif", "pcx", "png", "ico"};
+  if (formatIndex < 0 || formatIndex > 8) return "gif";
+  return kExtensions[formatIndex];
+}
+
+namespace {
+std::int64_t ClampedRound(double value, double low, double high) {
+  if (std::isnan(value)) return 0;
+  return RoundHalfEven(std::clamp(value, low, high));
+}
+}  // namespace
+
+std::int32_t OutputFrameCountFor(double seconds, double rate) {
+  return static_cast<std::int32_t>(ClampedRound(seconds * rate, std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t OutputIntervalFor(double rate) {
+  // The rate field never reaches 0 in a run (Run refuses it); a zero rate would give no step.
+  if (!(rate > 0)) return 0;
+  return ClampedRound(1.0 / rate * 1000000.0, 0, 9.0e15);
+}
+
+std::string FilePartOf(const std::string& fileName) {
+  const std::size_t slash = fileName.find_last_of('/');
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+std::string BaseNameOf(const std::string& fileName) {
+  const std::string part = FilePartOf(fileName);
+  const std::size_t dot = part.find_last_of('.');
+  return dot == std::string::npos ? part : part.substr(0, dot);
+}
+
+std::string OutputFolderFor(const std::string& videoPath, bool toTypedFolder, const std::string& typedFolder) {
+  if (!toTypedFolder) {
+    const std::size_t slash = videoPath.find_last_of('/');
+    return slash == std::string::npos ? std::string() : videoPath.substr(0, slash + 1);
+  }
+  if (!typedFolder.empty() && typedFolder.back() != '/') return typedFolder + '/';
+  return typedFolder;
+}
+
+std::string SeriesNumber(int passIndex, int frameCount) {
+  std::string number = std::to_string(passIndex);
+  const std::size_t digits = std::to_string(frameCount).size();
+  if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+  return number;
+}
+
+std::string OutputFileName(const std::string& folder, const std::string& base, bool singleFile, int passIndex,
+                           int frameCount, const std::string& extension) {
+  if (singleFile) return folder + base + "." + extension;
+  return folder + base + SeriesNumber(passIndex, frameCount) + "." + extension;
+}
+
+std::string OutputKindOf(const std::string& fileName) {
+  const std::string part = FilePartOf(fileName);
+  const std::size_t dot = part.find_last_of('.');
+  if (dot == std::string::npos) return {};
+  std::string kind = part.substr(dot);
+  for (char& c : kind)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return kind;
+}
+
+std::string OverwriteQuestion(const std::string& filePart, bool& longName) {
+  // Characters, not bytes: a name in UTF-8 is cut between whole characters.
+  std::size_t count = 0, cut = filePart.size();
+  for (std::size_t i = 0; i < filePart.size(); ++i) {
+    if ((static_cast<unsigned char>(filePart[i]) & 0xC0) == 0x80) continue;
+    if (count == 40) {
+      cut = i;
+      break;
+    }
+    ++count;
+  }
+  longName = cut < filePart.size();
+  const std::string shown = longName ? filePart.substr(0, cut) + "..." : filePart;
+  return shown + "\r" + "already exist,overwrite currently file?";
+}
+
+std::int32_t StrToIntDef(const std::string& text, std::int32_t defaultValue) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  bool hex = false;
+  if (i < text.size() && text[i] == '$') {
+    hex = true;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= text.size()) return defaultValue;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return defaultValue;
+    value = value * (hex ? 16 : 10) + digit;
+    if (value > (std::int64_t{1} << 32)) return defaultValue;
+  }
+  if (negative) value = -value;
+  if (hex && !negative && value <= 0xFFFFFFFFll) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    return defaultValue;
+  return static_cast<std::int32_t>(value);
+}
+
+int FrameDelayFor(const std::string& delayText) {
+  const std::int32_t hundredths = StrToIntDef(delayText, 50) / 10;
+  return std::clamp<std::int32_t>(hundredths, 0, 65535);
+}
+
+int DelayPresetMilliseconds(const std::string& presetText) {
+  return StrToIntDef(presetText.substr(0, presetText.find(' ')), 0);
+}
+
+TWallGeometry WallGeometryFor(double cellWidth, double cellHeight, int rows, int columns, double space) {
+  TWallGeometry g;
+  g.CellWidth = cellWidth;
+  g.CellHeight = cellHeight;
+  g.Space = space;
+  g.Width = static_cast<int>(RoundHalfEven(cellWidth * columns + (columns + 1) * space));
+  g.Height = static_cast<int>(RoundHalfEven(cellHeight * rows + (rows + 1) * space));
+  return g;
+}
+
+int TWallGeometry::CellLeft(int column) const {
+  return static_cast<int>(RoundHalfEven(Space) + column * RoundHalfEven(CellWidth + Space));
+}
+
+int TWallGeometry::CellTop(int row) const {
+  return static_cast<int>(RoundHalfEven(Space) + row * RoundHalfEven(CellHeight + Space));
+}

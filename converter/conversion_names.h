@@ -1,0 +1,65 @@
+#pragma once
+// The arithmetic of a conversion run that needs no window: the output frame count and interval,
+// the output file names, the overwrite question's text, the animated GIF's frame delay and the TV
+// wall's geometry. Rounding is to the nearest whole number, halves to the even neighbour.
+#include <cstdint>
+#include <string>
+
+// "gif", "gif", "jpg", "bmp", "tga", "tif", "pcx", "png", "ico" for format index 0..8; "gif" for
+// any other index (no format selected).
+std::string OutputExtension(int formatIndex);
+
+// Round(seconds × rate); counts beyond the 32-bit range are held at its ends.
+std::int32_t OutputFrameCountFor(double seconds, double rate);
+// Round(1 ÷ rate × 1,000,000) µs.
+std::int64_t OutputIntervalFor(double rate);
+
+// The file name without its last extension (from the last "." to the end); a name without a "."
+// stays whole. Only the file part counts: "a.b/clip" has no extension.
+std::string BaseNameOf(const std::string& fileName);
+// The output folder: the video's own folder, or the typed folder with a separator added when it
+// is not empty and does not end with one.
+std::string OutputFolderFor(const std::string& videoPath, bool toTypedFolder, const std::string& typedFolder);
+// The pass number padded on the left with "0" to the digit count of the frame count.
+std::string SeriesNumber(int passIndex, int frameCount);
+// folder + base + "." + extension for a single file; folder + base + number + "." + extension for
+// a series.
+std::string OutputFileName(const std::string& folder, const std::string& base, bool singleFile, int passIndex,
+                           int frameCount, const std::string& extension);
+// The name's extension in lower case with its dot (".gif"); empty without one.
+std::string OutputKindOf(const std::string& fileName);
+// The file part of a name (without its folder).
+std::string FilePartOf(const std::string& fileName);
+
+// The overwrite question: the file part (its first 40 characters and "..." when longer), a
+// carriage return and "already exist,overwrite currently file?". longName is set when the text was
+// shortened, so that the whole name can be shown as the label's hint.
+std::string OverwriteQuestion(const std::string& filePart, bool& longName);
+
+// Whole-number text as the forms read it: optional blanks, an optional sign and decimal digits (or
+// "$" and hex digits) within the 32-bit range; anything else gives the default.
+std::int32_t StrToIntDef(const std::string& text, std::int32_t defaultValue);
+// The delay field's milliseconds as the GIF's hundredths: StrToIntDef(text, 50) div 10, held to
+// 0..65535 (the graphic control extension's field) instead of keeping the low 16 bits.
+int FrameDelayFor(const std::string& delayText);
+// The delay preset's number: its text up to the first blank as a whole number, 0 when it is none.
+int DelayPresetMilliseconds(const std::string& presetText);
+
+// The TV wall: rows × columns cells of cellWidth × cellHeight with space pixels around and between.
+struct TWallGeometry {
+  int Width = 0, Height = 0;
+  // The top-left corner of the cell in the given zero-based row and column.
+  int CellLeft(int column) const;
+  int CellTop(int row) const;
+  double CellWidth = 0, CellHeight = 0, Space = 0;
+};
+TWallGeometry WallGeometryFor(double cellWidth, double cellHeight, int rows, int columns, double space);
+
+// What a run did: the files it wrote, the frames or files it could not write with the first
+// reason, and the overwrite questions answered No or Cancel.
+struct TConversionTally {
+  int Written = 0;
+  int Failed = 0;
+  std::string FirstFailure;
+  int Skipped = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Where a conversion run takes its frames: the video probe's last picture, the forward decode, the
+// frame time, the main window's seek and its message pump. The run asks only this, so that the
+// tests can put a scripted video in place of the main window's probe.
+#include <cstdint>
+#include <memory>
+
+class TBitmap;
+class TForm1;
+
+class TConversionVideo {
+public:
+  virtual ~TConversionVideo() = default;
+  // The last picture the probe delivered (24 bits, the video's size).
+  virtual const TBitmap& LastDecodedFrame() = 0;
+  // Decodes the next picture; the result is FrameDecoded().
+  virtual void DecodeNextFrame() = 0;
+  virtual bool FrameDecoded() const = 0;
+  // µs from the stream's start; -1 after a decode that delivered nothing.
+  virtual std::int64_t CurrentFramePts() const = 0;
+  // The main window's seek: to the key frame before the target, then forward to the target, with
+  // the frame reached shown. False when the user gave it up with Escape.
+  virtual bool SeekVideoTo(std::int64_t target) = 0;
+  // Processes pending messages until the time has passed (at least once).
+  virtual void WaitPumping(std::int32_t milliseconds) = 0;
+};
+
+// The main window's probe and its seek and pump.
+std::unique_ptr<TConversionVideo> MainWindowVideo(TForm1& mainWindow);

@@ -1,0 +1,32 @@
+#include "ui/color_dialog.h"
+
+#include <QColorDialog>
+
+#include <utility>
+
+namespace ui {
+namespace {
+ColorDialogHandler& CurrentColorDialog() {
+  static ColorDialogHandler handler;
+  return handler;
+}
+}  // namespace
+
+ColorDialogHandler SetColorDialogHandler(ColorDialogHandler handler) {
+  return std::exchange(CurrentColorDialog(), std::move(handler));
+}
+
+bool TColorDialog::Execute() {
+  std::optional<QColor> chosen;
+  if (const auto& handler = CurrentColorDialog()) {
+    chosen = handler(*this);
+  } else {
+    QColorDialog dialog(Color, owner_);
+    if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedColor();
+  }
+  if (!chosen || !chosen->isValid()) return false;
+  Color = *chosen;
+  return true;
+}
+
+}  // namespace ui
