@@ -80,7 +80,7 @@ inline std::vector<std::string> FilesBelow(const fs::path& folder) {
   std::vector<std::string> files;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (!it->is_directory()) files.push_back(fs::relative(it->path(), folder).string());
+    if (!it->is_directory()) files.push_back(it->path().lexically_relative(folder).string());
   std::sort(files.begin(), files.end());
   return files;
 }
