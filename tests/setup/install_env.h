@@ -32,7 +32,7 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 // Runs a shell command and returns its exit status; its output goes to output.
-inline int Run(const std::string& command, std::string* output = nullptr) {
+inline int RunCommand(const std::string& command, std::string* output = nullptr) {
   std::string full = command + " 2>&1";
   FILE* pipe = popen(full.c_str(), "r");
   if (!pipe) return -1;

@@ -31,7 +31,7 @@ using install_test::WriteFile;
 namespace {
 void ExpectValidEntry(const fs::path& file) {
   std::string output;
-  int rc = install_test::Run("desktop-file-validate " + install_test::Quoted(file), &output);
+  int rc = install_test::RunCommand("desktop-file-validate " + install_test::Quoted(file), &output);
   EXPECT_EQ(rc, 0) << file << "\n" << output << "\n" << ReadFile(file);
   EXPECT_EQ(output, "") << file;
 }
