@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 std::string LauncherText(const std::string& name, const fs::path& target) {
   return DesktopEntryText({
       {"Type", "Application"},
-      {"Version", "1.5"},
+      {"Version", "1.4"},
       {"Name", name},
       {"Exec", DesktopExecArgument(target.string())},
       {"Path", target.parent_path().string()},

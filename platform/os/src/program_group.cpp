@@ -141,7 +141,7 @@ bool TProgramGroupService::CreateGroup(const std::vector<std::string>& args) {
   std::error_code ec;
   fs::create_directories(GroupFolder(args[0]), ec);
   if (ec) return false;
-  std::string text = DesktopEntryText({{"Type", "Directory"}, {"Version", "1.5"}, {"Name", args[0]}});
+  std::string text = DesktopEntryText({{"Type", "Directory"}, {"Version", "1.4"}, {"Name", args[0]}});
   if (!WriteFileReplacing(GroupFile(args[0]), text, kEntryMode, ec)) return false;
   currentGroup_ = args[0];
   return true;
@@ -151,7 +151,7 @@ bool TProgramGroupService::AddItem(const std::vector<std::string>& args) {
   if (currentGroup_.empty() || args.empty() || args[0].empty()) return false;
   const std::string& target = args[0];
   std::string name = args.size() > 1 && !args[1].empty() ? args[1] : fs::path(target).filename().string();
-  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.5"}, {"Name", name}};
+  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
   if (!IsAddress(target) && IsProgram(target)) {
     keys.emplace_back("Exec", DesktopExecArgument(target));
     keys.emplace_back("Path", fs::path(target).parent_path().string());

@@ -1,0 +1,174 @@
+// The installation: the folder, the payload files, the desktop launcher, the program group and the
+// install list "Uninstall.txt".
+#include <QApplication>
+#include <QThread>
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "os/desktop_launcher.h"
+#include "os/file_replace.h"
+#include "os/user_dirs.h"
+#include "os/user_rights.h"
+#include "payload.h"
+#include "setup_form.h"
+#include "ui/application.h"
+#include "ui/message_box.h"
+
+namespace setup {
+namespace fs = std::filesystem;
+
+const char* const SCreateFolderFailed =
+    "Create folder failed ! \rPlease check your system privileges,if you don't convinced that,you can setup to "
+    "recommended directory.";
+const char* const SSetupDamaged =
+    "Setup be damaged! Please check your system privileges,if you don't convinced that,you can setup to recommended "
+    "directory.";
+const char* const SNoProgramItem = "Can not establish program item,setup not be complete.";
+
+namespace {
+
+constexpr fs::perms kProgramMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms kDataMode =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
+
+void Tip(QWidget* owner, const char* text) {
+  ui::MessageBox(owner, QString::fromUtf8(text), QStringLiteral("Tip"), ui::TMsgButtons::Ok);
+}
+
+// The folder the user gave, as an absolute path in normal form: the list holds absolute paths,
+// and "." or ".." in them would keep the uninstaller from taking them.
+QString NormalFolder(const QString& text) {
+  if (text.trimmed().isEmpty()) return QString();
+  std::error_code ec;
+  fs::path folder = fs::absolute(PathOf(text), ec);
+  if (ec) return QString();
+  std::string normal = folder.lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return QString::fromStdString(normal);
+}
+
+}  // namespace
+
+void TForm1::Button9Click() {
+  InstallDir = NormalFolder(Label20->Caption());
+  std::error_code ec;
+  bool folderReady = !InstallDir.isEmpty();
+  if (folderReady) {
+    fs::create_directories(PathOf(InstallDir), ec);
+    folderReady = fs::is_directory(PathOf(InstallDir), ec);
+  }
+  if (!folderReady) {
+    Tip(this, SCreateFolderFailed);
+    Panel4->hide();
+    ShowPage(Panel2);
+    ResetDestinationForUser();
+    return;
+  }
+
+  ShowPage(Panel5);
+  ProgressBar1->setRange(1, static_cast<int>(ListBox1.size()));
+  ProgressBar1->setValue(1);
+  if (!InstallDir.endsWith(QLatin1Char('/'))) InstallDir += QLatin1Char('/');
+
+  ListBox2.clear();
+  ListBox2 << QStringLiteral("Pellimor Uninstall");
+
+  // "LibAV" is made one level deep inside the folder that exists now.
+  fs::path libav = PathOf(InstallDir + QStringLiteral("LibAV"));
+  fs::create_directory(libav, ec);
+  if (!fs::is_directory(libav, ec)) {
+    PayloadDamaged();
+    return;
+  }
+
+  for (int n = 1; n <= ListBox1.size(); ++n) {
+    if (TApplication* app = Application()) app->ProcessMessages();
+    if (ended_) {
+      // The window was closed while the files were written: list what is on disk already.
+      SaveInstallList();
+      return;
+    }
+    CurrentFileName = ListBox1[n - 1];
+    PayloadBytes bytes = PayloadSource ? PayloadSource(n) : std::nullopt;
+    const QString target = InstallDir + CurrentFileName;
+    bool executable = static_cast<std::size_t>(n) <= payload_.size() && payload_[static_cast<std::size_t>(n - 1)].Executable;
+    if (!bytes || !os::WriteFileReplacing(PathOf(target),
+                                          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                          executable ? kProgramMode : kDataMode, ec)) {
+      PayloadDamaged();
+      return;
+    }
+    Label30->SetCaption(target);
+    ListBox2 << target;
+    ProgressBar1->setValue(n);
+    QThread::msleep(18);
+  }
+
+  if (CheckBox1->Checked()) CreateDesktopShortcut(QStringLiteral("Tarnivo"), InstallDir + QStringLiteral("Tarnivo"));
+  try {
+    testClick();
+  } catch (...) {
+    // Whatever goes wrong with the menu group leaves the installation as it is.
+  }
+  if (!SaveInstallList()) {
+    // Without its list the installation cannot be removed again: not a finished setup.
+    Tip(this, SSetupDamaged);
+    EndSetup();
+    return;
+  }
+  Panel5->hide();
+  ShowPage(Panel6);
+}
+
+void TForm1::PayloadDamaged() {
+  Tip(this, SSetupDamaged);
+  // What was written stays on disk; the list names it, so the uninstaller can still remove it.
+  SaveInstallList();
+  EndSetup();
+}
+
+bool TForm1::SaveInstallList() {
+  const QString own = InstallDir + QStringLiteral("Uninstall.txt");
+  ListBox2 << own;
+  QByteArray text;
+  for (const QString& line : ListBox2) text += line.toUtf8() + "\r\n";
+  std::error_code ec;
+  return os::WriteFileReplacing(PathOf(own), std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                kDataMode, ec);
+}
+
+void TForm1::CreateDesktopShortcut(const QString& name, const QString& target) {
+  fs::path desktop = os::DesktopFolder();
+  if (desktop.empty()) return;  // no desktop folder: no launcher, and nothing to list
+  std::error_code ec;
+  fs::path written = os::WriteDesktopLauncher(desktop, name.toStdString(), PathOf(target), ec);
+  if (written.empty()) {
+    QApplication::beep();
+    return;
+  }
+  ListBox2 << QString::fromStdString(written.string());
+}
+
+void TForm1::testClick() {
+  if (!DdeClientConv1.OpenLink()) {
+    Tip(this, SNoProgramItem);
+    return;
+  }
+  DdeClientConv1.ExecuteMacro("[CreateGroup(Tarnivo,Tarnivo)]");
+  // The command lines are quoted: the folder may hold blanks, commas or parentheses.
+  auto item = [this](const QString& commandLine, const char* name) {
+    return "[AddItem(" + os::QuoteGroupArgument(commandLine.toStdString()) + "," + name + ")]";
+  };
+  DdeClientConv1.ExecuteMacro(item(InstallDir + QStringLiteral("Tarnivo"), "Tarnivo") +
+                              item(InstallDir + QStringLiteral("Tarnivo HELP.CHM"), "Tarnivo Help") +
+                              item(InstallDir + QStringLiteral("Uninstall"), "Uninstall") +
+                              item(ProductWebPage(), "Tarnivo on the Web"));
+  DdeClientConv1.CloseLink();
+}
+
+}  // namespace setup

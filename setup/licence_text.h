@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+namespace setup {
+// The licence agreement the wizard shows.
+QString LicenceText();
+}  // namespace setup

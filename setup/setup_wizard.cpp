@@ -1,0 +1,105 @@
+// The wizard's navigation: the page switches, the licence toggle, the destination folder, the
+// summary, the exit question and the finish step.
+#include <QString>
+
+#include "os/program_start.h"
+#include "os/shell_open.h"
+#include "os/user_dirs.h"
+#include "os/user_rights.h"
+#include "setup_form.h"
+#include "ui/application.h"
+#include "ui/folder_browser.h"
+#include "ui/message_box.h"
+
+namespace setup {
+
+QString ProductWebPage() { return QStringLiteral(TARNIVO_HOME_PAGE); }
+
+void TForm1::FormCreate() {
+  for (TPanel* page : {Panel1, Panel1_5, Panel2, Panel3, Panel4, Panel5, Panel6}) page->hide();
+  current_ = nullptr;
+  ShowPage(Panel1);
+}
+
+void TForm1::ShowPage(TPanel* page) {
+  if (current_) current_->hide();
+  page->move(0, 0);
+  page->show();
+  page->raise();
+  current_ = page;
+}
+
+void TForm1::Button1Click() { ShowPage(Panel1_5); }
+void TForm1::Button17Click() { ShowPage(Panel1); }
+
+void TForm1::RadioButton1Click() {
+  if (RadioButton1->Checked()) Button13->setEnabled(true);
+}
+
+void TForm1::RadioButton2Click() {
+  if (RadioButton2->Checked()) Button13->setEnabled(false);
+}
+
+void TForm1::ResetDestinationForUser() {
+  if (os::IsUserAdmin()) return;
+  Edit1->SetText(QString::fromStdString((os::DocumentsFolder() / "Tarnivo").string()));
+}
+
+void TForm1::Button13Click() {
+  ResetDestinationForUser();
+  ShowPage(Panel2);
+}
+
+void TForm1::Button5Click() {
+  if (std::optional<QString> folder = ui::BrowseForFolder(this, QStringLiteral("Select Destination Location:"));
+      folder && !folder->isEmpty())
+    Edit1->SetText(*folder);
+}
+
+void TForm1::Button6Click() { ShowPage(Panel1_5); }
+void TForm1::Button3Click() { ShowPage(Panel3); }
+void TForm1::Button10Click() { ShowPage(Panel2); }
+
+void TForm1::Button7Click() {
+  ShowPage(Panel4);
+  Label20->SetCaption(Edit1->Text());
+  Label30->SetCaption(Edit1->Text());
+  Label25->setVisible(CheckBox1->Checked());
+  Label26->setVisible(CheckBox2->Checked());
+}
+
+void TForm1::Button12Click() { ShowPage(Panel3); }
+
+bool TForm1::ConfirmExit() {
+  return ui::MessageBox(this,
+                        QStringLiteral("Exit Setup is not complete\uFF0CIf you exit now, the program will not be installed.\r"
+                                       "You may run setup again another time to complete the installed.\rExit Setup?"),
+                        QStringLiteral("Tip"), ui::TMsgButtons::YesNo) == mrYes;
+}
+
+void TForm1::EndSetup() {
+  ended_ = true;
+  hide();
+  if (TApplication* app = Application()) app->Terminate();
+}
+
+void TForm1::Button2Click() {
+  if (ConfirmExit()) EndSetup();
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+  if (ended_ || current_ == Panel6) {
+    canClose = true;
+    return;
+  }
+  canClose = ConfirmExit();
+  if (canClose) ended_ = true;
+}
+
+void TForm1::Button15Click() {
+  os::ShellOpen(os::ShellVerb::Default, ProductWebPage().toStdString());
+  if (CheckBox3->Checked()) os::StartProgram(std::filesystem::path((InstallDir + QStringLiteral("Tarnivo")).toStdString()));
+  EndSetup();
+}
+
+}  // namespace setup

@@ -1,0 +1,318 @@
+// The installation with the setup's real payload, in a home of the test's own: the files are the
+// build's own byte for byte, the list, the launcher and the menu group are what the desktop
+// expects, the failures end as they should, the installed converter runs with its own libraries,
+// and the installed uninstaller takes every listed file away again.
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../uninstall/answer_boxes.h"
+#include "install_env.h"
+#include "os/user_rights.h"
+#include "payload.h"
+#include "setup_form.h"
+#include "test_app.h"
+#include "uninstall_form.h"
+#include "video/av_probe.h"
+
+namespace fs = std::filesystem;
+using namespace install_test;
+using setup::TForm1;
+
+namespace {
+
+struct AsUser {
+  explicit AsUser(bool admin) { os::SetUserAdminCheck([admin] { return admin; }); }
+  ~AsUser() { os::SetUserAdminCheck({}); }
+};
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class Installation : public ::testing::Test, public WithTestApp {
+protected:
+  void SetUp() override {
+    home = std::make_unique<TestHome>();
+    desktop = std::make_unique<AnsweredDesktop>();
+    // Blanks, a comma and parentheses: the group commands must carry the folder whole.
+    target = home->Root / "My Programs, (x86)" / "Tarnivo";
+  }
+
+  // Walks the wizard to the ready page with the folder typed in, then presses Install.
+  void Install(TForm1& form, const fs::path& folder, bool desktopIcon = true) {
+    form.Button1Click();
+    form.RadioButton1->click();
+    form.Button13Click();
+    form.Edit1->SetText(QString::fromStdString(folder.string()));
+    form.Button3Click();
+    form.CheckBox1->SetChecked(desktopIcon);
+    form.Button7Click();
+    form.Button9Click();
+  }
+
+  std::vector<std::string> ExpectedPayloadLines(const fs::path& folder) {
+    std::vector<std::string> lines;
+    for (const setup::TPayloadEntry& e : setup::EmbeddedPayload()) lines.push_back((folder / e.Name).string());
+    return lines;
+  }
+
+  std::unique_ptr<TestHome> home;
+  std::unique_ptr<AnsweredDesktop> desktop;
+  fs::path target;
+};
+
+}  // namespace
+
+TEST_F(Installation, ThePayloadIsTheBuildsOwnConverterUninstallerHelpFileAndLibAV) {
+  std::vector<std::string> names;
+  for (const setup::TPayloadEntry& e : setup::EmbeddedPayload()) names.push_back(e.Name);
+  ASSERT_GE(names.size(), 9u);
+  EXPECT_EQ(names[0], "Tarnivo HELP.CHM");
+  EXPECT_EQ(names[1], "Tarnivo");
+  EXPECT_EQ(names[2], "Uninstall");
+  EXPECT_EQ(names[3], "LibAV/libmyutil.so");
+  std::vector<std::string> libav;
+  for (const auto& e : fs::directory_iterator(fs::path(TARNIVO_PROGRAM_DIR) / "LibAV")) libav.push_back("LibAV/" + e.path().filename().string());
+  std::sort(libav.begin(), libav.end());
+  std::vector<std::string> carried(names.begin() + 3, names.end());
+  std::sort(carried.begin(), carried.end());
+  EXPECT_EQ(carried, libav);
+}
+
+TEST_F(Installation, AnInstallWritesTheBuiltFilesTheListTheLauncherAndTheGroup) {
+  AsUser admin(true);
+  TForm1 form(setup::EmbeddedPayload());
+  Install(form, target);
+  ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  EXPECT_TRUE(desktop->Boxes.empty()) << desktop->Boxes[0].Text.toStdString();
+  EXPECT_FALSE(form.Ended());
+  EXPECT_EQ(form.InstallDir.toStdString(), target.string() + "/");
+
+  // Byte for byte the files of the build, programs executable.
+  for (const setup::TPayloadEntry& e : setup::EmbeddedPayload()) {
+    fs::path installed = target / e.Name;
+    ASSERT_TRUE(fs::exists(installed)) << installed;
+    EXPECT_TRUE(ReadFile(installed) == ReadFile(fs::path(TARNIVO_PROGRAM_DIR) / e.Name)) << e.Name;
+    EXPECT_EQ((fs::status(installed).permissions() & fs::perms::owner_exec) != fs::perms::none, e.Executable) << e.Name;
+  }
+  const int rows = static_cast<int>(setup::EmbeddedPayload().size());
+  EXPECT_EQ(form.ProgressBar1->minimum(), 1);
+  EXPECT_EQ(form.ProgressBar1->maximum(), rows);
+  EXPECT_EQ(form.ProgressBar1->value(), rows);
+
+  // The list: the marker, the files in the order written, the launcher, the list itself; CR LF
+  // after every line.
+  std::string text = ReadFile(target / "Uninstall.txt");
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  std::vector<std::string> expected{"Pellimor Uninstall"};
+  for (const std::string& l : ExpectedPayloadLines(target)) expected.push_back(l);
+  expected.push_back((home->Desktop / "Tarnivo.desktop").string());
+  expected.push_back((target / "Uninstall.txt").string());
+  EXPECT_EQ(CrLfLines(text), expected);
+
+  // The launcher, judged by the desktop's own validator.
+  std::string output;
+  EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(home->Desktop / "Tarnivo.desktop"), &output), 0) << output;
+  EXPECT_EQ(output, "");
+  EXPECT_NE(ReadFile(home->Desktop / "Tarnivo.desktop").find("Exec=\"" + (target / "Tarnivo").string() + "\"\n"),
+            std::string::npos);
+
+  // The group commands as the service received them, and the entries they made.
+  const std::string dir = target.string() + "/";
+  ASSERT_EQ(form.DdeClientConv1.Executed().size(), 2u);
+  EXPECT_EQ(form.DdeClientConv1.Executed()[0], "[CreateGroup(Tarnivo,Tarnivo)]");
+  EXPECT_EQ(form.DdeClientConv1.Executed()[1],
+            "[AddItem(\"" + dir + "Tarnivo\",Tarnivo)][AddItem(\"" + dir + "Tarnivo HELP.CHM\",Tarnivo Help)]" +
+                "[AddItem(\"" + dir + "Uninstall\",Uninstall)][AddItem(\"" + TARNIVO_HOME_PAGE + "\",Tarnivo on the Web)]");
+  EXPECT_EQ(FilesBelow(home->Data / "applications" / "Tarnivo"),
+            (std::vector<std::string>{"Tarnivo-Help.desktop", "Tarnivo-on-the-Web.desktop", "Tarnivo.desktop", "Uninstall.desktop"}));
+  for (const auto& e : fs::directory_iterator(home->Data / "applications" / "Tarnivo")) {
+    EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(e.path()), &output), 0) << output;
+  }
+}
+
+TEST_F(Installation, TheInstalledUninstallerRemovesEveryListedFileAndKeepsFoldersAndForeignFiles) {
+  AsUser admin(true);
+  {
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, target);
+    ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  }
+  WriteFile(target / "Setup.ini", "[Setup]\n");
+  WriteFile(target / "LibAV" / "mine.txt", "mine");
+  std::vector<std::string> listed = CrLfLines(ReadFile(target / "Uninstall.txt"));
+
+  uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+  ASSERT_TRUE(first.Ended());
+  ASSERT_EQ(desktop->Started.size(), 1u);
+  uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
+  second.Show();
+  second.Timer1Timer();
+  EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+
+  for (std::size_t i = 1; i < listed.size(); ++i) EXPECT_FALSE(fs::exists(fs::symlink_status(listed[i]))) << listed[i];
+  EXPECT_EQ(FilesBelow(target), (std::vector<std::string>{"LibAV/mine.txt", "Setup.ini"}));
+  EXPECT_FALSE(fs::exists(home->Data / "applications" / "Tarnivo"));
+  EXPECT_FALSE(fs::exists(home->Data / "desktop-directories" / "Tarnivo.directory"));
+}
+
+TEST_F(Installation, AnExistingFolderIsReusedAndWithoutTheDesktopIconNothingIsOnTheDesktop) {
+  AsUser admin(true);
+  fs::create_directories(target / "LibAV");
+  WriteFile(target / "Tarnivo", "an older converter");
+  TForm1 form(setup::EmbeddedPayload());
+  // A folder written with a trailing separator gets no second one.
+  Install(form, target.string() + "/", /*desktopIcon=*/false);
+  ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  EXPECT_TRUE(ReadFile(target / "Tarnivo") == ReadFile(fs::path(TARNIVO_PROGRAM_DIR) / "Tarnivo"));
+  std::vector<std::string> lines = CrLfLines(ReadFile(target / "Uninstall.txt"));
+  EXPECT_EQ(lines.size(), setup::EmbeddedPayload().size() + 2);
+  for (const std::string& l : lines) EXPECT_EQ(l.find("//"), std::string::npos) << l;
+  EXPECT_TRUE(FilesBelow(home->Desktop).empty());
+}
+
+TEST_F(Installation, WithoutADesktopFolderNoLauncherIsWrittenOrListed) {
+  AsUser admin(true);
+  fs::remove_all(home->Desktop);
+  TForm1 form(setup::EmbeddedPayload());
+  Install(form, target);
+  ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  EXPECT_TRUE(desktop->Boxes.empty());
+  std::vector<std::string> lines = CrLfLines(ReadFile(target / "Uninstall.txt"));
+  EXPECT_EQ(lines.size(), setup::EmbeddedPayload().size() + 2);
+  EXPECT_EQ(lines.back(), (target / "Uninstall.txt").string());
+}
+
+TEST_F(Installation, AGroupServiceThatDoesNotAnswerIsReportedOnceAndTheInstallGoesOn) {
+  AsUser admin(true);
+  WriteFile(home->Root / "plain file", "x");
+  setenv("XDG_DATA_HOME", (home->Root / "plain file" / "share").c_str(), 1);
+  TForm1 form(setup::EmbeddedPayload());
+  Install(form, target);
+  ASSERT_EQ(desktop->Boxes.size(), 1u);
+  EXPECT_EQ(desktop->Boxes[0].Text, QStringLiteral("Can not establish program item,setup not be complete."));
+  EXPECT_EQ(desktop->Boxes[0].Caption, QStringLiteral("Tip"));
+  EXPECT_EQ(form.CurrentPage(), form.Panel6);
+  EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")).size(), setup::EmbeddedPayload().size() + 3);
+}
+
+TEST_F(Installation, AFolderThatCannotBeMadeSendsTheUserBackAndWritesNothing) {
+  WriteFile(home->Root / "a file", "x");
+  const fs::path impossible = home->Root / "a file" / "Tarnivo";
+  const QString createFailed = QStringLiteral(
+      "Create folder failed ! \rPlease check your system privileges,if you don't convinced that,you can setup to "
+      "recommended directory.");
+  {
+    AsUser admin(true);
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, impossible);
+    ASSERT_EQ(desktop->Boxes.size(), 1u);
+    EXPECT_EQ(desktop->Boxes[0].Text, createFailed);
+    EXPECT_EQ(form.CurrentPage(), form.Panel2);
+    EXPECT_FALSE(form.Panel4->isVisibleTo(&form));
+    EXPECT_EQ(form.Edit1->Text().toStdString(), impossible.string());  // an administrator keeps it
+    EXPECT_FALSE(form.Ended());
+  }
+  AsUser user(false);
+  TForm1 form(setup::EmbeddedPayload());
+  form.Button1Click();
+  form.RadioButton1->click();
+  form.Button13Click();
+  form.Edit1->SetText(QString::fromStdString(impossible.string()));
+  form.Button3Click();
+  form.Button7Click();
+  form.Button9Click();
+  EXPECT_EQ(form.CurrentPage(), form.Panel2);
+  EXPECT_EQ(form.Edit1->Text().toStdString(), (home->Documents / "Tarnivo").string());
+  EXPECT_TRUE(FilesBelow(home->Desktop).empty());
+  EXPECT_FALSE(fs::exists(home->Documents / "Tarnivo"));
+}
+
+TEST_F(Installation, ADamagedPayloadEndsTheSetupAndListsWhatWasWritten) {
+  AsUser admin(true);
+  const QString damaged = QStringLiteral(
+      "Setup be damaged! Please check your system privileges,if you don't convinced that,you can setup to "
+      "recommended directory.");
+  {
+    // The third row is missing from the program.
+    TForm1 form(setup::EmbeddedPayload());
+    auto real = form.PayloadSource;
+    form.PayloadSource = [real](int row) { return row == 3 ? setup::PayloadBytes() : real(row); };
+    Install(form, target);
+    EXPECT_TRUE(form.Ended());
+    ASSERT_EQ(desktop->Boxes.size(), 1u);
+    EXPECT_EQ(desktop->Boxes[0].Text, damaged);
+    std::vector<std::string> all = ExpectedPayloadLines(target);
+    EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")),
+              (std::vector<std::string>{"Pellimor Uninstall", all[0], all[1], (target / "Uninstall.txt").string()}));
+    EXPECT_TRUE(FilesBelow(home->Desktop).empty());
+    EXPECT_TRUE(form.DdeClientConv1.Executed().empty());
+  }
+  // "LibAV" cannot be made: a file of that name is in the way.
+  fs::remove_all(target);
+  WriteFile(target / "LibAV", "in the way");
+  TForm1 form(setup::EmbeddedPayload());
+  Install(form, target);
+  EXPECT_TRUE(form.Ended());
+  ASSERT_EQ(desktop->Boxes.size(), 2u);
+  EXPECT_EQ(desktop->Boxes[1].Text, damaged);
+  EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")),
+            (std::vector<std::string>{"Pellimor Uninstall", (target / "Uninstall.txt").string()}));
+}
+
+TEST_F(Installation, TheInstalledConverterStartsAndItsOwnLibrariesOpenAVideo) {
+  AsUser admin(true);
+  {
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, target, false);
+    ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  }
+  // The installed program starts on its own and is still running a moment later.
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string program = (target / "Tarnivo").string();
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the installed converter ended early, status " << status;
+  kill(child, SIGTERM);
+  waitpid(child, &status, 0);
+
+  // Its LibAV folder, as the converter's probe loads it, opens and decodes a generated video.
+  const fs::path clip = home->Root / "clip.mp4";
+  std::string output;
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -pix_fmt yuv420p " + Quoted(clip), &output), 0)
+      << output;
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadMediaLibraries((target / "LibAV").string())) << probe.LastError;
+  ASSERT_TRUE(probe.OpenMediaFile(clip.string())) << probe.LastError;
+  EXPECT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  // The libraries in the process are the installed copies.
+  std::string maps = ReadFile("/proc/self/maps");
+  for (const char* lib : {"libmyutil.so", "libavcodec.so", "libavformat.so"})
+    EXPECT_NE(maps.find((target / "LibAV").string() + "/" + lib), std::string::npos) << lib;
+}

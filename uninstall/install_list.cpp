@@ -1,0 +1,86 @@
+#include "install_list.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+namespace uninstall {
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitListLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+bool HasListMarker(const std::vector<std::string>& lines) { return !lines.empty() && lines.front() == kListMarker; }
+
+namespace {
+
+std::vector<std::string> SplitParts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The same folder by device and inode, looked up following links (the prefix is the user's own
+// way to the installation folder).
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool IsNormalAbsolutePath(const std::string& line) {
+  if (line.size() < 2 || line.front() != '/' || line.back() == '/') return false;
+  if (line.find('\0') != std::string::npos) return false;
+  for (const std::string& part : SplitParts(line))
+    if (part.empty() || part == "." || part == "..") return false;
+  return true;
+}
+
+std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std::string& line) {
+  if (!IsNormalAbsolutePath(line)) return std::nullopt;
+
+  // The launcher: only its exact path, and only the name in the desktop folder.
+  if (!scope.Launcher.empty() && fs::path(line) == scope.Launcher.lexically_normal()) {
+    return TListedFile{scope.Launcher.parent_path(), {scope.Launcher.filename().string()}};
+  }
+  if (scope.InstallFolder.empty() || !scope.InstallFolder.is_absolute()) return std::nullopt;
+
+  // The shortest leading part of the line that is the installation folder; what follows it is
+  // walked from there without following any link.
+  std::vector<std::string> parts = SplitParts(line);
+  fs::path prefix("/");
+  for (std::size_t n = 0; n + 1 < parts.size(); ++n) {
+    prefix /= parts[n];
+    if (!SameFolder(prefix, scope.InstallFolder)) continue;
+    return TListedFile{scope.InstallFolder,
+                       std::vector<std::string>(parts.begin() + static_cast<std::ptrdiff_t>(n) + 1, parts.end())};
+  }
+  return std::nullopt;
+}
+
+}  // namespace uninstall

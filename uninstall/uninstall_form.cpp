@@ -1,0 +1,277 @@
+#include "uninstall_form.h"
+
+#include <QPainter>
+#include <QThread>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "file_removal.h"
+#include "install_list.h"
+#include "os/program_folder.h"
+#include "os/program_start.h"
+#include "os/shell_open.h"
+#include "os/temp_folder.h"
+#include "os/user_dirs.h"
+#include "ui/application.h"
+#include "ui/fonts.h"
+#include "ui/image.h"
+#include "ui/message_box.h"
+#include "ui/panel.h"
+
+namespace uninstall {
+namespace fs = std::filesystem;
+
+const char* const SConfirmRemoval = "Are you sure you want to completely remove Tarnivo and all of it's components?";
+const char* const SUninstallError = "Uninstall error!";
+const char* const SNoGroupDelete = "Can not delete program item,Uninstall not be complete.";
+const char* const SRemoved = "Tarnivo was successfully removed from your computer.";
+const char* const SNotAllRemoved = "Tarnivo was removed from your computer, but these files could not be removed:";
+
+QString ConverterRunningText() { return QStringLiteral("Tarnivo Runing\uFF0CCan't Uninstall!"); }
+
+namespace {
+
+// At most this many paths are named in the closing report; the rest are counted.
+constexpr int kReportedPaths = 12;
+
+int Tip(QWidget* owner, const QString& text, ui::TMsgButtons buttons, ui::TMsgIcon icon) {
+  return ui::MessageBox(owner, text, QStringLiteral("Tip"), buttons, icon);
+}
+
+bool ReadWhole(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The copy holds exactly the bytes of the original.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::string x, y;
+  return ReadWhole(a, x) && ReadWhole(b, y) && x == y;
+}
+
+QImage StatusPicture() {
+  QImage image(32, 32, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(32, 36, 48), 1.5));
+  p.setBrush(QColor(210, 220, 235));
+  p.drawRoundedRect(QRectF(7.5, 8.5, 17, 20), 2, 2);
+  p.drawLine(QPointF(5, 7), QPointF(27, 7));
+  p.drawLine(QPointF(13, 4), QPointF(19, 4));
+  for (qreal x : {12.5, 16.0, 19.5}) p.drawLine(QPointF(x, 12), QPointF(x, 25));
+  return image;
+}
+
+}  // namespace
+
+TUninstallRun CurrentRun(int argc, char** argv) {
+  TUninstallRun run;
+  std::error_code ec;
+  run.OwnPath = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argc > 0) run.OwnPath = fs::absolute(argv[0], ec);
+  for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
+  return run;
+}
+
+TForm1::TForm1(TUninstallRun run) : run_(std::move(run)) {
+  SetCaption(QStringLiteral("Tarnivo Uninstall"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  SetClientSize(496, 360);
+  setFont(ui::DefaultFormFont());
+
+  auto* panel = new TPanel(this);
+  panel->SetColor(Qt::white);
+  panel->setGeometry(0, 0, 496, 360);
+  auto text = [](QWidget* parent, int x, int y, const QString& caption, bool bold = false) {
+    auto* label = new TLabel(parent);
+    label->setFont(ui::SansFont(ui::kEightPointPixels, bold));
+    label->SetCaption(caption);
+    label->SetTransparent(true);
+    label->move(x, y);
+    return label;
+  };
+  text(panel, 27, 10, QStringLiteral("Uninstall Status"), true);
+  text(panel, 43, 28, QStringLiteral("Please wait while Tarnivo is removed from your computer."));
+  auto* picture = new TImage(panel);
+  picture->setGeometry(448, 10, 32, 32);
+  picture->Picture().SetBitmap(StatusPicture());
+  auto* grey = new TPanel(panel);
+  grey->SetColor(QColor(240, 240, 240));
+  grey->setGeometry(0, 58, 496, 302);
+  text(grey, 44, 22, QStringLiteral("Uninstall Tarnivo..."));
+  Label30 = text(grey, 44, 40, QString());
+  ProgressBar1 = new QProgressBar(grey);
+  ProgressBar1->setGeometry(44, 120 - 58, 410, 17);
+  ProgressBar1->setTextVisible(false);
+  Button14 = new QPushButton(QStringLiteral("Cancel"), grey);
+  Button14->setGeometry(408, 328 - 58, 75, 21);
+
+  Timer1.SetEnabled(false);
+  Timer1.SetInterval(1000);
+  Timer1.SetOnTimer([this] { Timer1Timer(); });
+  OnShow = [this] { FormShow(); };
+  OnClose = [this] { FormClose(); };
+  FormCreate();
+}
+
+void TForm1::FormCreate() {
+  Aborted = false;
+  ConverterRunning = false;
+  secondRun_ = run_.OwnPath.filename() != kInstalledName;
+  if (!secondRun_) {
+    FirstRun();
+    return;
+  }
+  BaseDir = QString::fromStdString(os::IncludeTrailingPathDelimiter(run_.OwnPath.parent_path().string()));
+  LoadList();
+}
+
+void TForm1::FirstRun() {
+  if (Tip(this, QString::fromUtf8(SConfirmRemoval), ui::TMsgButtons::YesNo, ui::TMsgIcon::Question) != mrYes) {
+    Aborted = true;
+    EndProgram();
+    return;
+  }
+  for (const os::TProcessEntry& process : run_.Processes()) {
+    if (process.ExeFile.find("Tarnivo") != std::string::npos) {
+      Aborted = true;
+      ConverterRunning = true;
+      return;  // the window is shown and the timer reports the refusal
+    }
+  }
+  if (!StartCopy()) {
+    Aborted = true;
+    Tip(this, QString::fromUtf8(SUninstallError), ui::TMsgButtons::Ok, ui::TMsgIcon::None);
+  }
+  EndProgram();
+}
+
+bool TForm1::StartCopy() {
+  // A folder of our own: nothing can have been planted in it, and nobody else can swap the copies
+  // between the check below and the start.
+  std::error_code ec;
+  fs::path temp = os::MakePrivateTempFolder("Tarnivo-", ec);
+  if (temp.empty()) return false;
+  const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
+  if (ec) return false;
+  const fs::path program = temp / kTempCopyName;
+  const fs::path list = temp / kListName;
+  const fs::path ownList = installFolder / kListName;
+  fs::copy_file(run_.OwnPath, program, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(ownList, list, fs::copy_options::overwrite_existing, ec);
+  bool copied = SameBytes(run_.OwnPath, program) && SameBytes(ownList, list);
+  if (copied) {
+    fs::permissions(program, fs::perms::owner_all, ec);
+    copied = !ec && os::StartProgram(program, {installFolder.string()});
+  }
+  if (!copied) fs::remove_all(temp, ec);
+  return copied;
+}
+
+void TForm1::LoadList() {
+  std::string bytes;
+  std::vector<std::string> lines;
+  if (ReadWhole(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), bytes)) lines = SplitListLines(bytes);
+  ListBox1.clear();
+  for (const std::string& line : lines) ListBox1 << QString::fromStdString(line);
+  if (!HasListMarker(lines)) {
+    Aborted = true;
+    Tip(this, QString::fromUtf8(SUninstallError), ui::TMsgButtons::Ok, ui::TMsgIcon::None);
+    Close();
+  }
+}
+
+void TForm1::FormShow() { Timer1.SetEnabled(true); }
+
+void TForm1::Timer1Timer() {
+  Timer1.SetEnabled(false);
+  if (ConverterRunning) {
+    Tip(this, ConverterRunningText(), ui::TMsgButtons::Ok, ui::TMsgIcon::Error);
+    Close();
+    return;
+  }
+  if (Aborted) return;
+
+  const int count = static_cast<int>(ListBox1.size());
+  ProgressBar1->setRange(1, std::max(1, count - 1));
+  ProgressBar1->reset();
+  Show();
+  if (TApplication* app = Application()) app->ProcessMessages();
+  QThread::msleep(200);
+
+  if (!DdeClientConv1.OpenLink()) {
+    Tip(this, QString::fromUtf8(SNoGroupDelete), ui::TMsgButtons::Ok, ui::TMsgIcon::None);
+    EndProgram();
+    return;
+  }
+  // The group the setup made.
+  DdeClientConv1.ExecuteMacro("[DeleteGroup(Tarnivo)]");
+  DdeClientConv1.CloseLink();
+
+  RemoveFiles();
+
+  if (notRemoved_.isEmpty()) {
+    Tip(this, QString::fromUtf8(SRemoved), ui::TMsgButtons::Ok, ui::TMsgIcon::Question);
+  } else {
+    QString text = QString::fromUtf8(SNotAllRemoved);
+    for (int i = 0; i < notRemoved_.size() && i < kReportedPaths; ++i) text += QLatin1Char('\r') + notRemoved_[i];
+    if (notRemoved_.size() > kReportedPaths)
+      text += QStringLiteral("\r(%1 more)").arg(notRemoved_.size() - kReportedPaths);
+    Tip(this, text, ui::TMsgButtons::Ok, ui::TMsgIcon::Warning);
+  }
+  os::ShellOpen(os::ShellVerb::Default, TARNIVO_HOME_PAGE);
+  if (TApplication* app = Application()) app->ProcessMessages();
+  Close();
+}
+
+void TForm1::RemoveFiles() {
+  notRemoved_.clear();
+  TRemovalScope scope;
+  // The installation folder is the one the first run was started from; started in any other way,
+  // the program's own folder.
+  fs::path folder = !run_.Arguments.empty() && fs::path(run_.Arguments.front()).is_absolute()
+                        ? fs::path(run_.Arguments.front())
+                        : fs::path(BaseDir.toStdString());
+  std::error_code ec;
+  scope.InstallFolder = fs::canonical(folder, ec);
+  if (ec) scope.InstallFolder.clear();
+  if (fs::path desktop = os::DesktopFolder(); !desktop.empty()) scope.Launcher = desktop / kLauncherName;
+
+  for (int i = 1; i < ListBox1.size(); ++i) {
+    const std::string line = ListBox1[i].toStdString();
+    Label30->SetCaption(ListBox1[i]);
+    TRemoval outcome = TRemoval::Refused;
+    if (std::optional<TListedFile> file = CheckListedPath(scope, line)) {
+      outcome = RemoveListedFile(*file);
+    } else {
+      // A line that names nothing is as good as removed; anything else was not ours to remove.
+      std::error_code missing;
+      if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
+    }
+    if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_ << ListBox1[i];
+    ProgressBar1->setValue(i);
+    QThread::msleep(10);
+    if (TApplication* app = Application()) app->ProcessMessages();
+  }
+}
+
+void TForm1::FormClose() {
+  if (!secondRun_) return;
+  std::error_code ec;
+  fs::remove(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), ec);
+}
+
+void TForm1::EndProgram() {
+  ended_ = true;
+  hide();
+  if (TApplication* app = Application()) app->Terminate();
+}
+
+}  // namespace uninstall

@@ -1,0 +1,85 @@
+#pragma once
+// The uninstaller's one window and its two runs. The first run is the installed "Uninstall": it
+// asks, refuses while the converter runs, copies itself and the list into a private temporary
+// folder and starts the copy. The second run is that copy: it removes the program group and every
+// file the list names that lies inside the installation folder, and the desktop launcher.
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "os/process_list.h"
+#include "os/program_group.h"
+#include "ui/form.h"
+#include "ui/label.h"
+#include "ui/timer.h"
+
+namespace uninstall {
+
+// The installed program's name; any other name means the second run.
+inline constexpr const char* kInstalledName = "Uninstall";
+// The name of the copy in the temporary folder.
+inline constexpr const char* kTempCopyName = "IrvelUtemp";
+
+// What a run is started with.
+struct TUninstallRun {
+  std::filesystem::path OwnPath;            // the running program file
+  std::vector<std::string> Arguments;       // the second run gets the installation folder
+  std::function<std::vector<os::TProcessEntry>()> Processes = os::ProcessSnapshot;
+};
+
+// The run as the kernel started it: /proc/self/exe and the command line's arguments.
+TUninstallRun CurrentRun(int argc, char** argv);
+
+class TForm1 : public TForm {
+public:
+  explicit TForm1(TUninstallRun run);
+
+  bool Aborted = false;
+  bool ConverterRunning = false;
+  QString BaseDir;  // the running program's folder, ending with "/"
+
+  TLabel* Label30;
+  QProgressBar* ProgressBar1;
+  QPushButton* Button14;  // "Cancel", no action
+  QStringList ListBox1;   // the loaded install list
+  os::TProgramGroupService DdeClientConv1;
+  TTimer Timer1;
+
+  void FormCreate();
+  void FormShow();
+  void Timer1Timer();
+  void FormClose();
+
+  // True once the program has been told to end.
+  bool Ended() const { return ended_; }
+  bool SecondRun() const { return secondRun_; }
+  // The lines the removal could not take away (outside the folder, through a link, or failed).
+  const QStringList& NotRemoved() const { return notRemoved_; }
+
+private:
+  void FirstRun();
+  void LoadList();
+  void RemoveFiles();
+  void EndProgram();
+  bool StartCopy();
+
+  TUninstallRun run_;
+  bool secondRun_ = false;
+  bool ended_ = false;
+  QStringList notRemoved_;
+};
+
+// Texts the uninstaller shows, as they stand.
+extern const char* const SConfirmRemoval;
+extern const char* const SUninstallError;
+extern const char* const SNoGroupDelete;
+extern const char* const SRemoved;
+extern const char* const SNotAllRemoved;
+QString ConverterRunningText();
+
+}  // namespace uninstall
