@@ -244,6 +244,20 @@ const link_map* LinkMapOf(void* handle) {
   return dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 ? map : nullptr;
 }
 
+// The loaded library an address lies in; null when it lies in none.
+const link_map* LibraryAt(const void* address) {
+#if defined(DLFO_STRUCT_HAS_EH_DBASE)
+  // Much quicker than dladdr, which also looks for the nearest symbol.
+  dl_find_object found{};
+  if (_dl_find_object(const_cast<void*>(address), &found) == 0) return found.dlfo_link_map;
+  return nullptr;
+#else
+  Dl_info info{};
+  link_map* map = nullptr;
+  return dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ? map : nullptr;
+#endif
+}
+
 std::string FileOf(const link_map* map) {
   return map && map->l_name && *map->l_name ? map->l_name : "the program itself";
 }
@@ -302,6 +316,9 @@ bool CheckSymbolBindings(const std::vector<LoadedLibrary>& libraries, std::strin
         if (it != tables.needed.end()) from = it->second;
       }
 
+      // A symbol whose version names a library from elsewhere (the C library, say) is not ours to judge.
+      if (!from.empty() && ours.find(from) == ours.end()) continue;
+
       const void* address = nullptr;
       if (IsAddressSlot(b.type)) {
         std::memcpy(&address, reinterpret_cast<const void*>(self->l_addr + b.slot), sizeof address);
@@ -310,9 +327,8 @@ bool CheckSymbolBindings(const std::vector<LoadedLibrary>& libraries, std::strin
         dlerror();
         address = dlsym(library.handle, name);
       }
-      Dl_info info{};
-      link_map* into = nullptr;
-      const bool located = address && dladdr1(address, &info, reinterpret_cast<void**>(&into), RTLD_DL_LINKMAP) && into;
+      const link_map* into = address ? LibraryAt(address) : nullptr;
+      const bool located = into != nullptr;
       // Without a version, the file the symbol lies in says whose it is.
       if (from.empty() && located) from = std::filesystem::path(FileOf(into)).filename().string();
       const auto expected = ours.find(from);

@@ -112,6 +112,9 @@ TEST_P(ProbeInterop, SeekThenDecodeMatchesFfmpegPixelForPixel) {
   }
 }
 
+// How a failing case names its clip.
+void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name << '.' << clip.extension; }
+
 std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
   return std::string(info.param.name) + "_" + info.param.extension;
 }
