@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -244,11 +245,114 @@ const link_map* LinkMapOf(void* handle) {
   return dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 ? map : nullptr;
 }
 
+// The loaded library an address lies in; null when it lies in none.
+const link_map* LibraryAt(const void* address) {
+#if defined(DLFO_STRUCT_HAS_EH_DBASE)
+  // Much quicker than dladdr, which also looks for the nearest symbol.
+  dl_find_object found{};
+  if (_dl_find_object(const_cast<void*>(address), &found) == 0) return found.dlfo_link_map;
+  return nullptr;
+#else
+  Dl_info info{};
+  link_map* map = nullptr;
+  return dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ? map : nullptr;
+#endif
+}
+
 std::string FileOf(const link_map* map) {
   return map && map->l_name && *map->l_name ? map->l_name : "the program itself";
 }
 
+// The soname and the needed libraries a library file names; false when they cannot be read.
+bool ReadNames(const std::filesystem::path& path, std::string& soname, std::vector<std::string>* needed) {
+  ElfFile elf(path);
+  Layout layout;
+  SymbolTables tables;
+  std::string why;
+  if (!elf.Opened() || !ReadLayout(elf, layout, why) || !ReadSymbolTables(elf, layout, tables)) return false;
+  soname.clear();
+  for (const auto& d : tables.dynamic) {
+    if (d.d_tag == DT_NULL) break;
+    if ((d.d_tag != DT_SONAME && d.d_tag != DT_NEEDED) || d.d_un.d_val >= tables.strings.size()) continue;
+    const std::string name = tables.strings.c_str() + d.d_un.d_val;
+    if (d.d_tag == DT_SONAME) soname = name;
+    else if (needed) needed->push_back(name);
+  }
+  return true;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
 }  // namespace
+
+std::vector<std::string> LoadedFiles() {
+  std::vector<std::string> files;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &files);
+  return files;
+}
+
+bool CheckNoNamesakeLoaded(const std::vector<std::filesystem::path>& files, std::string& error) {
+  for (const std::string& loaded : LoadedFiles()) {
+    std::string soname;
+    if (!ReadNames(loaded, soname, nullptr)) continue;
+    if (soname.empty()) soname = std::filesystem::path(loaded).filename().string();
+    for (const auto& file : files) {
+      if (file.filename() != soname || SameFile(file, loaded)) continue;
+      error = file.string() + ": another " + soname + " is loaded already, from " + loaded;
+      return false;
+    }
+  }
+  return true;
+}
+
+void KeepLibrariesFromElsewhere(const std::vector<std::string>& before, const std::vector<LoadedLibrary>& libraries) {
+  std::set<std::string> names;  // ours, which go
+  for (const auto& library : libraries) names.insert(library.name);
+  struct Library {
+    std::string file;
+    std::vector<std::string> needed;
+    bool staysOut = false;
+  };
+  std::map<std::string, Library> brought;  // by soname
+  const std::set<std::string> old(before.begin(), before.end());
+  for (const std::string& file : LoadedFiles()) {
+    if (old.count(file)) continue;
+    std::string soname;
+    Library library{file, {}};
+    if (!ReadNames(file, soname, &library.needed)) continue;
+    if (soname.empty()) soname = std::filesystem::path(file).filename().string();
+    bool ours = names.count(soname) > 0;
+    for (const auto& l : libraries) ours = ours || SameFile(l.file, file);
+    library.staysOut = ours;
+    brought.emplace(soname, std::move(library));
+  }
+  // One that needs a library that goes would hold it: it goes too.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto& [soname, library] : brought) {
+      if (library.staysOut) continue;
+      for (const auto& need : library.needed) {
+        const auto it = brought.find(need);
+        if (names.count(need) || (it != brought.end() && it->second.staysOut)) {
+          library.staysOut = changed = true;
+          break;
+        }
+      }
+    }
+  }
+  for (const auto& [soname, library] : brought) {
+    if (library.staysOut) continue;
+    if (void* handle = dlopen(library.file.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+}
 
 bool CheckLibraryFile(const std::filesystem::path& file, std::string& error) {
   ElfFile elf(file);
@@ -260,6 +364,21 @@ bool CheckLibraryFile(const std::filesystem::path& file, std::string& error) {
   std::string why;
   if (!ReadLayout(elf, layout, why)) {
     error = file.string() + ": " + why;
+    return false;
+  }
+  SymbolTables tables;
+  if (!ReadSymbolTables(elf, layout, tables)) {
+    error = file.string() + ": file damaged: its dynamic section cannot be read";
+    return false;
+  }
+  const std::uint64_t soname = DynamicValue(tables.dynamic, DT_SONAME, tables.strings.size());
+  const std::string name = file.filename().string();
+  if (!HasTag(tables.dynamic, DT_SONAME) || soname >= tables.strings.size() ||
+      tables.strings.c_str() + soname != name) {
+    error = file.string() + ": not " + name + " but " +
+            (HasTag(tables.dynamic, DT_SONAME) && soname < tables.strings.size()
+                 ? std::string(tables.strings.c_str() + soname)
+                 : std::string("a library without a soname"));
     return false;
   }
   return true;
@@ -302,6 +421,9 @@ bool CheckSymbolBindings(const std::vector<LoadedLibrary>& libraries, std::strin
         if (it != tables.needed.end()) from = it->second;
       }
 
+      // A symbol whose version names a library from elsewhere (the C library, say) is not ours to judge.
+      if (!from.empty() && ours.find(from) == ours.end()) continue;
+
       const void* address = nullptr;
       if (IsAddressSlot(b.type)) {
         std::memcpy(&address, reinterpret_cast<const void*>(self->l_addr + b.slot), sizeof address);
@@ -310,9 +432,8 @@ bool CheckSymbolBindings(const std::vector<LoadedLibrary>& libraries, std::strin
         dlerror();
         address = dlsym(library.handle, name);
       }
-      Dl_info info{};
-      link_map* into = nullptr;
-      const bool located = address && dladdr1(address, &info, reinterpret_cast<void**>(&into), RTLD_DL_LINKMAP) && into;
+      const link_map* into = address ? LibraryAt(address) : nullptr;
+      const bool located = into != nullptr;
       // Without a version, the file the symbol lies in says whose it is.
       if (from.empty() && located) from = std::filesystem::path(FileOf(into)).filename().string();
       const auto expected = ours.find(from);

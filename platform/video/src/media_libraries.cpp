@@ -71,8 +71,13 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
   libraries.push_back({MyUtilFileName, base / MyUtilFileName});
   // Every file is looked at before any is mapped: a cut-off copy would kill the process inside the
   // loader, and a folder that fails here has loaded nothing at all.
-  for (const auto& library : libraries)
+  std::vector<std::filesystem::path> files;
+  for (const auto& library : libraries) {
     if (!CheckLibraryFile(library.file, error)) return false;
+    files.push_back(library.file);
+  }
+  if (!CheckNoNamesakeLoaded(files, error)) return false;
+  const std::vector<std::string> before = LoadedFiles();
 
   for (auto& library : libraries) {
     dlerror();
@@ -87,6 +92,7 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
   // The loader finds a library's dependencies by soname: a wrong file under one of the names, or
   // a namesake loaded before, would have it bind to a library from elsewhere without a word.
   if (!CheckSymbolBindings(libraries, error)) {
+    KeepLibrariesFromElsewhere(before, libraries);
     Unload();
     return false;
   }

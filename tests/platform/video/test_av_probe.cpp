@@ -1,5 +1,6 @@
 // The probe's own behaviour: loading from the LibAV folder and nowhere else, its state before and
 // after a file, and bad input answered with false and a reason instead of a crash.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,8 +141,17 @@ std::filesystem::path LibAVWith(const std::string& folderName, const std::string
 // checker of the sanitizer build finds nothing when the process ends. Each load runs in a process
 // of its own, so that one crash cannot hide the other cases, and the leak check sees only it.
 TEST(AVProbe, ADamagedOrWrongLibraryInLibAVGivesFalseAndAReason) {
+  // The children start from this process: it must not have loaded the libraries itself.
+  if (void* loaded = dlopen((LibAVFolder() / "libavutil.so.57").c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    dlclose(loaded);
+    GTEST_SKIP() << "the LibAV libraries are loaded already; run this test in a process of its own";
+  }
   struct Case {
-    std::string folder, name, bytes;
+    std::string folder, name, bytes;  // name: of the file replaced, which the reason names
+    // Loaded before, with the folder the right one: the system's libavcodec, or (global) a library
+    // that defines one of libavcodec's functions.
+    const char* first = nullptr;
+    bool global = false;
   };
   std::vector<Case> cases;
   const std::string libraries[] = {"libavutil.so.57", "libswresample.so.4", "libswscale.so.6",
@@ -170,22 +180,35 @@ TEST(AVProbe, ADamagedOrWrongLibraryInLibAVGivesFalseAndAReason) {
   other[18] = char(other[18] ^ 0x40);  // e_machine
   cases.push_back({"other-machine", "libavformat.so.59", other});
 
+  // The loader finds a library's dependencies by soname: with a namesake already in the process,
+  // the folder's libavformat and myutil would be bound to it rather than to the folder's libavcodec.
+  cases.push_back({"", "another libavcodec.so.59 is loaded already", "", "libavcodec.so.59"});
+  // A definition in the global scope comes before the libraries' own.
+  cases.push_back({"", "avcodec_open2 is bound to [^\n]*avcodec_interposer", "", TARNIVO_AVCODEC_INTERPOSER, true});
+
   GTEST_FLAG_SET(death_test_style, "fast");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder);
-    const auto folder = LibAVWith("libav-" + c.folder, c.name, c.bytes);
+    SCOPED_TRACE(c.first ? c.first : c.folder);
+    const auto folder = c.first ? LibAVFolder() : LibAVWith("libav-" + c.folder, c.name, c.bytes);
     EXPECT_EXIT(
         {
+          // Stays loaded to the end, so that what it brought along is not the probe's to account for.
+          void* first = c.first ? dlopen(c.first, RTLD_NOW | (c.global ? RTLD_GLOBAL : RTLD_LOCAL)) : nullptr;
+          if (c.first && !first) std::exit(2);
           TAVProbe bad;
           const bool loaded = bad.LoadMediaLibraries(folder);
           std::fprintf(stderr, "reason: %s\n", bad.LastError.c_str());
           TAVProbe good;
           const bool again = good.LoadMediaLibraries(LibAVFolder());
           std::fprintf(stderr, "then: %s\n", good.LastError.c_str());
-          std::exit(!loaded && !bad.MediaLibrariesLoaded() && !bad.OpenMediaFile(H264Clip()) && again ? 0 : 1);
+          // With the first one still there, the right folder cannot load either.
+          std::exit(!loaded && !bad.MediaLibrariesLoaded() && !bad.OpenMediaFile(H264Clip()) &&
+                            again != (c.first != nullptr)
+                        ? 0
+                        : 1);
         },
         ::testing::ExitedWithCode(0), "reason: [^\n]*" + c.name);
-    std::filesystem::remove_all(folder);
+    if (!c.first) std::filesystem::remove_all(folder);
   }
 }
 

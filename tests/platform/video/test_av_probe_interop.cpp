@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "gdi/bitmap.h"
 #include "video/av_probe.h"
@@ -110,6 +112,9 @@ TEST_P(ProbeInterop, SeekThenDecodeMatchesFfmpegPixelForPixel) {
   }
 }
 
+// How a failing case names its clip.
+void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name << '.' << clip.extension; }
+
 std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
   return std::string(info.param.name) + "_" + info.param.extension;
 }
@@ -132,37 +137,66 @@ const Clip SearchedClips[] = {
 
 class SearchedSeek : public ProbeInterop {};
 
-// After a backward seek, decoding up to the time gives the frame `ffmpeg -i clip -ss T` gives,
-// which decodes the clip from its start: at the start, a quarter, the middle, 90 % and the last frame.
+// Seeks backward to target and decodes up to it; the frame reached must be the one `ffmpeg -i clip
+// -ss T` gives, which decodes the clip from its start. firstByTarget: the first picture after the
+// seek lies at or before the target (where the clip has a picture that early).
+void ExpectSeekMatchesFfmpeg(TAVProbe& probe, const std::filesystem::path& clip, std::int64_t target,
+                             bool firstByTarget = true) {
+  SCOPED_TRACE("seek to " + std::to_string(target) + " µs");
+  const TVideoStreamInfo v = probe.QueryVideoInfo();
+  const std::size_t row = std::size_t(v.Width) * 3;
+  probe.ChangeSeekFlags(TAVProbe::SeekAny, false);
+  probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
+  ASSERT_TRUE(probe.SeekToTime(-1, target)) << probe.LastError;
+  ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  if (firstByTarget) {
+    EXPECT_LE(probe.CurrentFramePts, target);
+  }
+  while (probe.CurrentFramePts < target) ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.6f", double(target) / 1e6);
+  const std::string reference = FfmpegFrameAt(clip, seconds, true);
+  ASSERT_EQ(reference.size(), row * std::size_t(v.Height));
+  TBitmap& frame = probe.LastDecodedFrame();
+  ASSERT_EQ(frame.Width(), v.Width);
+  ASSERT_EQ(frame.Height(), v.Height);
+  int differingRows = 0;
+  for (int y = 0; y < v.Height; ++y)
+    differingRows += std::memcmp(frame.ScanLine(y), reference.data() + row * std::size_t(y), row) != 0;
+  EXPECT_EQ(differingRows, 0) << "frame at " << probe.CurrentFramePts << " µs";
+}
+
+// At the start, a quarter, the middle, 90 % and the last frame.
 TEST_P(SearchedSeek, BackwardSeekThenDecodeToTheTimeMatchesFfmpegFromTheStart) {
   const std::vector<std::int64_t> times = ProbeFrameTimes(clip);
   const std::int64_t lastTime = *std::max_element(times.begin(), times.end());
   ASSERT_GT(lastTime, 0);
   const std::int64_t duration = probe.QueryFileInfo().Duration;
   ASSERT_GT(duration, 0);
-  const TVideoStreamInfo v = probe.QueryVideoInfo();
-  const std::size_t row = std::size_t(v.Width) * 3;
-  probe.ChangeSeekFlags(TAVProbe::SeekAny, false);
-  probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
-  for (const std::int64_t target : {std::int64_t(0), duration / 4, duration / 2, duration * 9 / 10, lastTime}) {
-    SCOPED_TRACE("seek to " + std::to_string(target) + " µs");
-    ASSERT_TRUE(probe.SeekToTime(-1, target)) << probe.LastError;
-    ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
-    EXPECT_LE(probe.CurrentFramePts, target);
-    while (probe.CurrentFramePts < target) ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  for (const std::int64_t target : {std::int64_t(0), duration / 4, duration / 2, duration * 9 / 10, lastTime})
+    ExpectSeekMatchesFfmpeg(probe, clip, target);
+}
 
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.6f", double(target) / 1e6);
-    const std::string reference = FfmpegFrameAt(clip, seconds, true);
-    ASSERT_EQ(reference.size(), row * std::size_t(v.Height));
-    TBitmap& frame = probe.LastDecodedFrame();
-    ASSERT_EQ(frame.Width(), v.Width);
-    ASSERT_EQ(frame.Height(), v.Height);
-    int differingRows = 0;
-    for (int y = 0; y < v.Height; ++y)
-      differingRows += std::memcmp(frame.ScanLine(y), reference.data() + row * std::size_t(y), row) != 0;
-    EXPECT_EQ(differingRows, 0) << "frame at " << probe.CurrentFramePts << " µs";
-  }
+// A transport stream cut out of a longer one starts in the middle of a group: no key frame lies
+// at or before its start, so a seek there reads from the start and gives the first picture the
+// decoder can make, as ffmpeg does.
+TEST(SearchedSeekCut, ATransportStreamStartingInsideAGroupSeeksLikeFfmpeg) {
+  const auto whole = MakeClip("h264ts_gop12_nob", "ts",
+                              "-f lavfi -i testsrc2=size=160x120:rate=25:duration=4 -c:v libx264 -g 12 -bf 0 -pix_fmt yuv420p");
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const std::size_t from = bytes.size() * 3 / 10 / 188 * 188;  // on a transport packet
+  const auto clip = MakeFile("h264ts_cut.ts", bytes.substr(from));
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  ASSERT_TRUE(probe.OpenMediaFile(clip)) << probe.LastError;
+  const std::vector<std::int64_t> times = ProbeFrameTimes(clip);
+  ASSERT_FALSE(times.empty());
+  ASSERT_GT(times.front(), 0) << "the cut should fall inside a group";
+  ExpectSeekMatchesFfmpeg(probe, clip, 0, false);
+  ExpectSeekMatchesFfmpeg(probe, clip, times.front(), true);
+  ExpectSeekMatchesFfmpeg(probe, clip, times[times.size() / 2], true);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramAndTransportStreams, SearchedSeek, ::testing::ValuesIn(SearchedClips), ClipName);
