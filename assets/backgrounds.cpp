@@ -202,4 +202,62 @@ QImage SplashPicture() {
   return img;
 }
 
+
+QImage EffectPanelBackground() {
+  const int W = 202, H = 529;
+  QImage img(W, H, QImage::Format_RGB32);
+  QPainter p(&img);
+  Ground(p, img.rect());
+  // A narrow title strip: the close button sits at its right end.
+  p.fillRect(QRect(0, 0, W, 21), theme::kStripBottom);
+  p.fillRect(QRect(0, 21, W, 1), theme::kAccentDark);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  SparkleGlyph(p, QRectF(10, 4, 13, 13), theme::kAccent);
+  p.setFont(theme::Font(12, true));
+  p.setPen(theme::kText);
+  p.drawText(QRectF(28, 0, 110, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Effects"));
+  p.restore();
+  // The buttons stand in one column from y 28 to 508.
+  Panel(p, QRectF(2.5, 25.5, W - 5.0, 486), theme::kPanel, theme::kPanelLine);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(theme::kOutline, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(0.5, 0.5, W - 1.0, H - 1.0), 4.5, 4.5);
+  p.restore();
+  return img;
+}
+
+QImage AboutBackground() {
+  const int W = 400, H = 234;
+  QImage img(W, H, QImage::Format_RGB32);
+  QPainter p(&img);
+  Ground(p, img.rect());
+  TitleStrip(p, W, 21, 12);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  QRadialGradient glow(QPointF(90, 92), 120);
+  glow.setColorAt(0, QColor(0x3f, 0xb8, 0xc8, 70));
+  glow.setColorAt(1, QColor(0x3f, 0xb8, 0xc8, 0));
+  p.fillRect(QRect(0, 22, W, H - 22), glow);
+  // The logo: a film frame turning into the accent, then the product's name, which the version
+  // label follows at (345, 81).
+  FilmGlyph(p, QRectF(40, 56, 44, 56), theme::kAccent);
+  p.setFont(theme::Font(44, true));
+  p.setPen(theme::kText);
+  p.drawText(QRectF(100, 50, 240, 60), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Tarnivo"));
+  p.setFont(theme::Font(12));
+  p.setPen(theme::kTextDim);
+  p.drawText(QRectF(100, 112, 240, 18), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("Video to animated GIF"));
+  p.restore();
+  Separator(p, 20, W - 20, 150);
+  p.setFont(theme::Font(11));
+  p.setPen(theme::kTextDim);
+  p.drawText(QRectF(24, 158, 300, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("On the web:"));
+  WindowFrame(p, W, H);
+  return img;
+}
+
 }  // namespace art

@@ -19,6 +19,8 @@ QImage RunFormBackground();         // 459 × 326
 QImage AnswerButtonSheet();         // 300 × 261: rows of 75 × 29 cells
 QImage ProgramIcon(int size);
 QImage EffectIcon(int tag);         // 32 × 32, tags 0..11
+QImage EffectPanelBackground();     // 202 × 529
+QImage AboutBackground();           // 400 × 234
 
 // Every picture, named.
 std::vector<NamedPicture> AllPictures();

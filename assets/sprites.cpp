@@ -280,6 +280,23 @@ std::vector<NamedPicture> AllPictures() {
   };
   for (int tag = 0; tag < 12; ++tag)
     all.push_back({QStringLiteral("effect_%1.png").arg(tag, 2, 10, QLatin1Char('0')), EffectIcon(tag)});
+  all.push_back({"effect_panel.png", EffectPanelBackground()});
+  all.push_back({"about_background.png", AboutBackground()});
+  static const char* const kEffectNames[12] = {"None", "Black/White", "GrayScale", "Emboss", "Invert", "Blur",
+                                               "Sharpen", "Noise", "Brighten", "Red", "Green", "Blue"};
+  for (int tag = 0; tag < 12; ++tag) {
+    QImage icon = EffectIcon(tag);
+    QString name = QString::fromLatin1(kEffectNames[tag]);
+    CellContent content = [icon, name](QPainter& p, const QRectF& area, const QColor& fg, CellState) {
+      p.drawImage(QRectF(area.left() + 10, area.top() + (area.height() - 26) / 2, 26, 26), icon);
+      p.setFont(theme::Font(13, true));
+      p.setPen(fg);
+      p.drawText(QRectF(area.left() + 48, area.top(), area.width() - 52, area.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter, name);
+    };
+    all.push_back({QStringLiteral("effect_button_%1.png").arg(tag, 2, 10, QLatin1Char('0')),
+                   Sheet(192, 40, panel, ButtonKind::Standard, content)});
+  }
   return all;
 }
 

@@ -201,7 +201,16 @@ public:
   void space_infoChange(QObject* sender);
   void RUN_BUTTONClick(QObject* sender);
 
+  // --- the effect panel and the capture ---------------------------------------------------------
+  ui::TSaveDialog SaveDialog1;  // the capture's save dialog: 15 formats, TIFF chosen at first
+  void QorButton1Click(QObject* sender);  // opens the effect panel
+  void CAP_BUTTONClick(QObject* sender);
+  // The preview drawn anew from the frame last decoded, fitted and with the chosen effect (the
+  // frame bitmap keeps that picture); before any frame was decoded it is left as it is.
+  void PaintPreview();
+
 private:
+  void SetUpEffectPanelAndCapture();
   void CreateComponents();
   void BindHandlers();
   void BindVideoHandlers();

@@ -65,11 +65,7 @@ void TForm1::ShowNextFrame() {
   Probe->DecodeNextFrame(kFirstVideoStream);
   if (!Probe->FrameDecoded) return;
   Session.PlayPos += Session.FrameDuration;
-  FrameBitmap->Assign(&Probe->LastDecodedFrame());
-  TCanvas canvas(DisplayBitmap.get());
-  DrawFrameWithEffect(canvas, *FrameBitmap, Label11->Caption().toStdString());
-  display->Picture().SetBitmap(BitmapToImage(*DisplayBitmap));
-  display->update();
+  PaintPreview();
 }
 
 bool TForm1::SeekVideoTo(std::int64_t target) {

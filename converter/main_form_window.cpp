@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "video/av_probe.h"
+#include "about_form.h"
 #include "form_pictures.h"
 #include "gdi/bitmap.h"
 #include "main_form.h"
@@ -26,6 +27,7 @@ TForm1::TForm1(TConverterSession& session) : Session(session) {
   SetKeyPreview(true);
   CreateComponents();
   BindHandlers();
+  SetUpEffectPanelAndCapture();
   FormCreate();
 }
 

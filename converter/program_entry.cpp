@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include "about_form.h"
+#include "effect_panel.h"
 #include "main_form.h"
 #include "message_form.h"
 #include "run_form.h"
@@ -14,8 +16,10 @@ void CreateConverterForms(TConverterSession& session) {
   TApplication* app = Application();
   session.Form1 = app->CreateForm<TForm1>(session);
   session.RUN_FORM = app->CreateForm<TRUN_FORM>(session);
+  session.about_form = app->CreateForm<Tabout_form>(session);
   session.logo_flash = app->CreateForm<Tlogo_flash>(session);
   session.sure_Form = app->CreateForm<Tsure_Form>(session, *session.Form1->main_button3);
+  session.Form3 = app->CreateForm<TForm3>(session);
 }
 
 void ShowSplash(TConverterSession& session) {

@@ -18,6 +18,8 @@ class TForm;
 class TForm1;
 class Tlogo_flash;
 class Tsure_Form;
+class Tabout_form;
+class TForm3;
 
 struct TPositionState {
   std::int64_t CurrentPos = 0;    // µs: the range operations' position; while converting, the next sample
@@ -80,8 +82,8 @@ struct TConverterSession {
   // has been shown); each is null until it is made. Not owned here.
   TForm1* Form1 = nullptr;         // the main window, the application's main form
   TForm* RUN_FORM = nullptr;       // the conversion settings dialog
-  TForm* about_form = nullptr;     // the about box
+  Tabout_form* about_form = nullptr;  // the about box
   Tlogo_flash* logo_flash = nullptr;  // the splash
   Tsure_Form* sure_Form = nullptr;    // the message dialog
-  TForm* Form3 = nullptr;          // the effect panel
+  TForm3* Form3 = nullptr;         // the effect panel
 };

@@ -1,6 +1,4 @@
-// Pictures of the converter's windows for a person to look at: written to <build>/screens/, or to
-// <build>/screens/xcb/ when run on a real X11 display, where the screen's own rendering of each
-// window (with its rounded shape) is written beside the widget's.
+// The splash, the main window and the message dialog, pictured (see screens_support.h).
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,55 +12,11 @@
 #include "message_form.h"
 #include "session_state.h"
 #include "splash_form.h"
+#include "screens_support.h"
 #include "test_app.h"
 
-namespace {
 
-QDir ScreensDir() {
-  QString path = QStringLiteral(TARNIVO_BUILD_DIR "/screens");
-  bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-  if (x11) path += QStringLiteral("/xcb");
-  QDir dir(path);
-  dir.mkpath(QStringLiteral("."));
-  return dir;
-}
-
-// The window as its widgets draw it, with everything outside its region left transparent.
-QImage Picture(TForm& form) {
-  QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  if (form.WindowRgn().isEmpty()) return drawn;
-  QImage shaped(drawn.size(), QImage::Format_ARGB32);
-  shaped.fill(Qt::transparent);
-  QPainter p(&shaped);
-  p.setClipRegion(form.WindowRgn());
-  p.drawImage(0, 0, drawn);
-  return shaped;
-}
-
-void Write(TForm& form, const QString& name) {
-  QDir dir = ScreensDir();
-  QImage image = Picture(form);
-  ASSERT_FALSE(image.isNull());
-  ASSERT_TRUE(image.save(dir.filePath(name + ".png"))) << dir.filePath(name + ".png").toStdString();
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    // What the display shows at the window's place: the region cuts the corners there.
-    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap shot = screen->grabWindow(0, form.x(), form.y(), form.width(), form.height());
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(dir.filePath(name + "_screen.png")));
-    // The window is really on the display: the middle of its background is not the root's black.
-    QImage s = shot.toImage();
-    EXPECT_NE(s.pixelColor(s.width() / 2, 10), QColor(Qt::black)) << name.toStdString();
-  }
-}
-
-// Keeps the events flowing for a moment so every control has painted.
-void Settle() {
-  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-}  // namespace
+using namespace screens;
 
 TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
   TestApp();

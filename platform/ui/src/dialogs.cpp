@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <utility>
@@ -16,6 +17,20 @@ MessageBoxHandler& CurrentMessageBox() {
 OpenDialogHandler& CurrentOpenDialog() {
   static OpenDialogHandler handler;
   return handler;
+}
+SaveDialogHandler& CurrentSaveDialog() {
+  static SaveDialogHandler handler;
+  return handler;
+}
+
+// The first extension of a filter's pattern list ("*.jpg;*.jpeg" gives ".jpg"); empty for "*.*".
+QString FirstExtension(const QString& filter, int index) {
+  QStringList parts = filter.split(QLatin1Char('|'));
+  qsizetype at = 2 * (index - 1) + 1;
+  if (index < 1 || at >= parts.size()) return QString();
+  QString first = parts[at].split(QLatin1Char(';')).front().trimmed();
+  if (!first.startsWith(QStringLiteral("*.")) || first.mid(2).contains(QLatin1Char('*'))) return QString();
+  return first.mid(1);
 }
 }  // namespace
 
@@ -65,6 +80,35 @@ bool TOpenDialog::Execute() {
   }
   if (!chosen) return false;
   FileName = *chosen;
+  return true;
+}
+
+SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler) {
+  return std::exchange(CurrentSaveDialog(), std::move(handler));
+}
+
+bool TSaveDialog::Execute() {
+  std::optional<TSaveAnswer> chosen;
+  if (const auto& handler = CurrentSaveDialog()) {
+    chosen = handler(*this);
+  } else {
+    QFileDialog dialog(owner_, Title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The overwrite question is the caller's own.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    QStringList filters = QtNameFilters(Filter);
+    dialog.setNameFilters(filters);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = TSaveAnswer{dialog.selectedFiles().front(),
+                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+  }
+  if (!chosen) return false;
+  if (chosen->FilterIndex >= 1) FilterIndex = chosen->FilterIndex;
+  FileName = chosen->FileName;
+  QString extension = FirstExtension(Filter, FilterIndex);
+  if (!FileName.isEmpty() && QFileInfo(FileName).suffix().isEmpty() && !extension.isEmpty()) FileName += extension;
   return true;
 }
 

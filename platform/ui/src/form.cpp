@@ -92,6 +92,11 @@ void TForm::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && OnShow) OnShow();
 }
 
+void TForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (OnMove) OnMove();
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
   // The window system asked (a close shortcut, the taskbar): answer as a form closes.
   event->ignore();

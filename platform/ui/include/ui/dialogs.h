@@ -45,6 +45,31 @@ private:
 using OpenDialogHandler = std::function<std::optional<QString>(const TOpenDialog& dialog)>;
 OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler);
 
+// A save dialog over the same kind of filter list. A name typed without an extension gets the
+// chosen filter's first one; the filter chosen stays chosen for the next Execute.
+class TSaveDialog {
+public:
+  explicit TSaveDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  QString Filter;
+  int FilterIndex = 1;
+  QString FileName;
+  QString Title;
+
+  bool Execute();
+  QWidget* Owner() const { return owner_; }
+
+private:
+  QWidget* owner_;
+};
+
+// A test's answer: the chosen name and the one-based filter index, or nothing for Cancel.
+struct TSaveAnswer {
+  QString FileName;
+  int FilterIndex = 1;
+};
+using SaveDialogHandler = std::function<std::optional<TSaveAnswer>(const TSaveDialog& dialog)>;
+SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler);
+
 // The filter text turned into the name filters of Qt's file dialog.
 QStringList QtNameFilters(const QString& filter);
 

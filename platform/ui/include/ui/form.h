@@ -54,6 +54,8 @@ public:
   // Asked before the form closes; clearing the flag keeps it open.
   std::function<void(bool& canClose)> OnCloseQuery;
   std::function<void()> OnClose;
+  // The window has moved on the screen (by the user or by code).
+  std::function<void()> OnMove;
 
   // Shows the form and runs a message loop until the form closes or sets a modal result; the
   // form is then hidden. A visible form cannot be shown modally (EInvalidOperation).
@@ -78,6 +80,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,108 @@
+// The capture: the frame last decoded, at the output size, with the resample style and the effect
+// chosen in the window, written to a picture file in the format its extension names.
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "gdi/bitmap.h"
+#include "imaging/frame_effects.h"
+#include "imaging/image_view.h"
+#include "effect_panel.h"
+#include "main_form.h"
+#include "message_dialog.h"
+#include "message_form.h"
+#include "session_state.h"
+#include "ui/bitmap_bridge.h"
+#include "ui/dialogs.h"
+#include "video/av_probe.h"
+
+namespace {
+
+// The resample styles of the window's list, in list order.
+TResampleFilter CaptureFilter(int styleIndex) {
+  switch (styleIndex) {
+    case 0: return TResampleFilter::rfBSpline;
+    case 1: return TResampleFilter::rfLanczos3;
+    default: return TResampleFilter::rfNone;
+  }
+}
+
+constexpr int kShownNameLength = 40;
+
+}  // namespace
+
+void TForm1::SetUpEffectPanelAndCapture() {
+  QorButton1->OnClick = [this](QObject* s) { QorButton1Click(s); };
+  CAP_BUTTON->OnClick = [this](QObject* s) { CAP_BUTTONClick(s); };
+  OnMove = [this] {
+    if (Session.Form3) Session.Form3->MainMoved();
+  };
+  SaveDialog1.Filter = QStringLiteral(
+      "JPEG Bitmap (JPG)|*.jpg|"
+      "CompuServe Bitmap (GIF)|*.gif|"
+      "TIFF Bitmap (TIF)|*.tif|"
+      "PaintBrush (PCX)|*.pcx|"
+      "Portable Network Graphics (PNG)|*.png|"
+      "Windows Bitmap (BMP)|*.bmp|"
+      "OS/2 Bitmap (BMP)|*.bmp|"
+      "Targa Bitmap (TGA)|*.tga|"
+      "Portable PixMap (PXM)|*.pxm|"
+      "Portable PixMap (PPM)|*.ppm|"
+      "Portable GreyMap (PGM)|*.pgm|"
+      "Portable Bitmap (PBM)|*.pbm|"
+      "JPEG2000 (JP2)|*.jp2|"
+      "JPEG2000 Code Stream (J2K)|*.j2k|"
+      "Multipage PCX (DCX)|*.dcx");
+  SaveDialog1.FilterIndex = 3;
+}
+
+void TForm1::CAP_BUTTONClick(QObject*) {
+  // 1. The frame last decoded. Without one there is nothing to save: the capture ends after its
+  // message rather than writing an empty picture.
+  if (!Probe || !Probe->FrameDecoded) {
+    ui::ShowMessage(QStringLiteral("***ReadFrame failed: ") +
+                    QString::fromStdString(Probe ? Probe->LastError : std::string()));
+    return;
+  }
+  Image5->Picture().SetBitmap(BitmapToImage(Probe->LastDecodedFrame()));
+  // 2.–3. As a 24-bit picture into the work image; the holder is emptied again.
+  TImageEnView& work = save_image;
+  ImageToBitmap(Image5->Picture().Image(), work.IOBitmap());
+  Image5->Picture().Clear();
+
+  // 4. Always resampled, also at the frame's own size.
+  GetViewProc(work).ResampleImage(pic_width->Value(), pic_height->Value(),
+                                  CaptureFilter(ComboBox1->ItemIndex()));
+  QApplication::processEvents();
+  // 6. The effect named in the window.
+  ApplyOutputEffect(work, Label11->Caption().toStdString());
+
+  // 7.–8. Where to.
+  if (!SaveDialog1.Execute()) {
+    QApplication::processEvents();
+    return;
+  }
+  QApplication::processEvents();
+  const QString name = SaveDialog1.FileName;
+
+  // 9. An existing file is overwritten only on OK.
+  if (!name.isEmpty() && QFileInfo::exists(name) && Session.sure_Form) {
+    Tsure_Form& dialog = *Session.sure_Form;
+    QString shown = QFileInfo(name).fileName();
+    if (shown.size() > kShownNameLength) {
+      dialog.Label1->SetHint(shown);
+      dialog.Label1->SetShowHint(true);
+      shown = shown.left(kShownNameLength) + QStringLiteral("...");
+    }
+    AskMessageDialog(dialog, *this, 0, shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
+    dialog.Label1->SetShowHint(false);
+    QApplication::processEvents();
+    if (!Session.AnswerOK) return;
+  }
+
+  // 10. The writer that the extension names; one that names none is refused with its message, and
+  // a failed write leaves an existing file as it was (the writers write beside and rename).
+  if (!name.isEmpty()) GetViewIO(work).SaveByExtension(name.toStdString());
+  QApplication::processEvents();
+}

@@ -1,0 +1,28 @@
+// The main window's side of the effect panel: opening it, and the preview drawn anew once an
+// effect has been chosen.
+#include "effect_panel.h"
+#include "gdi/bitmap.h"
+#include "gdi/canvas.h"
+#include "imaging/frame_effects.h"
+#include "main_form.h"
+#include "session_state.h"
+#include "ui/bitmap_bridge.h"
+#include "video/av_probe.h"
+
+void TForm1::QorButton1Click(QObject*) {
+  if (!Session.Form3) return;
+  // Disabled until the panel closes again, so a second panel cannot be opened over the first.
+  QorButton1->setEnabled(false);
+  Session.Form3->Show();
+  Session.Form3->SlideOpen();
+}
+
+void TForm1::PaintPreview() {
+  if (!Probe || !FrameBitmap || !DisplayBitmap) return;
+  FrameBitmap->Assign(&Probe->LastDecodedFrame());
+  if (FrameBitmap->Empty()) return;
+  TCanvas canvas(DisplayBitmap.get());
+  DrawFrameWithEffect(canvas, *FrameBitmap, Label11->Caption().toStdString());
+  display->Picture().SetBitmap(BitmapToImage(*DisplayBitmap));
+  display->update();
+}
