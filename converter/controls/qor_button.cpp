@@ -13,58 +13,17 @@ namespace {
 
 constexpr int kFadeStep = 10;
 constexpr int kFadeIntervalMs = 10;
-constexpr int kLevels = 256;
-constexpr int kDifferences = 511;  // −255 .. 255
-
-using Table = std::array<std::array<std::int32_t, kDifferences>, kLevels>;
-
-// The products never change, so every button reads the same table instead of building its own.
-const Table& SharedTable() {
-  static const std::unique_ptr<Table> table = [] {
-    auto t = std::make_unique<Table>();
-    for (int i = 0; i < kLevels; ++i)
-      for (int j = -255; j <= 255; ++j) (*t)[i][j + 255] = (i * j) >> 8;  // arithmetic: floor
-    return t;
-  }();
-  return *table;
-}
 
 }  // namespace
 
 TQorButton::TQorButton(QWidget* owner) : QWidget(owner) {
   resize(105, 105);
-  normalBuffer_ = NewBitmap(1, 1);
-  hoverBuffer_ = NewBitmap(1, 1);
   fadeTimer_.SetEnabled(false);
   fadeTimer_.SetInterval(kFadeIntervalMs);
   fadeTimer_.SetOnTimer([this] { FadeTick(); });
-  SharedTable();
 }
 
 TQorButton::~TQorButton() { fadeTimer_.SetEnabled(false); }
-
-std::int32_t TQorButton::BlendTable(int level, int difference) {
-  level = std::clamp(level, 0, kLevels - 1);
-  difference = std::clamp(difference, -255, 255);
-  return SharedTable()[level][difference + 255];
-}
-
-void TQorButton::BlendFrames(QImage& normal, const QImage& hover, int level) {
-  const auto& row = SharedTable()[std::clamp(level, 0, kLevels - 1)];
-  int width = std::min(hover.width(), normal.width());
-  int height = std::min(hover.height(), normal.height());
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* n = normal.scanLine(y);
-    const std::uint8_t* h = hover.constScanLine(y);
-    for (int x = 0; x < width; ++x) {
-      // Red, green, blue: bytes 2, 1 and 0 of each blue-green-red triple.
-      for (int b = 2; b >= 0; --b) {
-        int i = x * 3 + b;
-        n[i] = static_cast<std::uint8_t>(n[i] + (row[h[i] - n[i] + 255] & 0xFF));
-      }
-    }
-  }
-}
 
 void TQorButton::SetPicture(const TPicture& picture) {
   picture_.Assign(picture);
@@ -195,26 +154,18 @@ void TQorButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TQorButton::FadeTick() {
-  int w = width(), h = height();
-  // The fade takes its cells at the button's own size.
-  normalBuffer_ = NewBitmap(w, h);
-  hoverBuffer_ = NewBitmap(w, h);
-  if (normalBuffer_.isNull()) {
+  const int w = width(), h = height();
+  if (w <= 0 || h <= 0) {
     StopFade();
     return;
   }
-  CopyRect(normalBuffer_, QRect(0, 0, w, h), picture_.Image(), QRect(0, 0, w, h));
-  CopyRect(hoverBuffer_, QRect(0, 0, w, h), picture_.Image(), QRect(w, 0, w, h));
-
-  if (fadingIn_) {
-    BlendFrames(normalBuffer_, hoverBuffer_, fadeLevel_);
-    DrawNow(normalBuffer_, kBlendShown);
-    fadeLevel_ += kFadeStep;
-  }
-  if (fadingOut_) {
-    BlendFrames(normalBuffer_, hoverBuffer_, fadeLevel_);
-    DrawNow(normalBuffer_, kBlendShown);
-    fadeLevel_ -= kFadeStep;
+  if (fadingIn_ || fadingOut_) {
+    // The last step's picture is let go first, so that the fade writes its buffer in place.
+    if (shownCell_ == kBlendShown) shown_ = QImage();
+    // The fade takes its cells at the button's own size.
+    const QImage& mixed = fade_.Step(picture_.Image(), QRect(0, 0, w, h), QRect(w, 0, w, h), fadeLevel_);
+    DrawNow(mixed, kBlendShown);
+    fadeLevel_ += fadingIn_ ? kFadeStep : -kFadeStep;
   }
   if (fadeLevel_ >= 0 && fadeLevel_ <= 255) return;
   if (fadingIn_) {

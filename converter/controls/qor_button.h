@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/cross_fade.h"
 #include "ui/image.h"
 #include "ui/picture.h"
 #include "ui/timer.h"
@@ -63,10 +64,13 @@ public:
 
   // The fade's table: entry (level, difference) = level × difference shifted right by 8 bits, for
   // levels 0..255 and differences −255..255. One table serves every button.
-  static std::int32_t BlendTable(int level, int difference);
+  static std::int32_t BlendTable(int level, int difference) { return TCrossFade::BlendTable(level, difference); }
   // Moves every byte of normal toward the matching byte of hover by level / 256 of their
-  // difference (rounded toward minus infinity), over the size of hover. Both are 24-bit bitmaps.
-  static void BlendFrames(QImage& normal, const QImage& hover, int level);
+  // difference (rounded toward minus infinity), over the size of hover. Both are 24-bit bitmaps;
+  // the form layer's fade refuses any other format.
+  static void BlendFrames(QImage& normal, const QImage& hover, int level) {
+    TCrossFade::BlendFrames(normal, hover, level);
+  }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -84,8 +88,7 @@ private:
   void ApplyHint();
 
   TPicture picture_;
-  QImage normalBuffer_;
-  QImage hoverBuffer_;
+  TCrossFade fade_;
   TTimer fadeTimer_;
   bool ani_ = false;
   int fadeLevel_ = 0;

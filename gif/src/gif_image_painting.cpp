@@ -1,6 +1,5 @@
 // The image's side of its animation painters: making them, stopping them, and the animated path of
 // the drawing.
-#include <thread>
 #include <vector>
 
 #include "gif/gif_image.h"
@@ -8,13 +7,14 @@
 
 namespace {
 
-// Runs the calls painter threads queued for the owner's thread, then gives up the time slice.
-void LetPaintersFinish() {
-  if (IsMainThread())
-    while (CheckSynchronize()) {
-    }
-  std::this_thread::yield();
-}
+// A painter thread ends by running PainterFinished on the owner's thread, so every change the
+// stopping and first-frame loops look for comes through the main-thread queue. The time limit of
+// one wait only bounds a change that came just before the wait began.
+constexpr std::uint32_t PainterWaitSliceMs = 20;
+
+// Runs the calls painter threads queued for the owner's thread, waiting for the next one when
+// none is there; elsewhere waits for the owner's thread to run one.
+void LetPaintersFinish() { WaitForSynchronize(PainterWaitSliceMs); }
 
 enum class TPainterOutcome { Threaded, Played, ImageGone };
 
@@ -178,7 +178,7 @@ bool DrawImageAnimated(TGIFImage& image, TCanvas& canvas, const TRect& rect) {
       for (;;) {
         TGIFPainter* active = image.ActivePainter();
         if (!active || active->Terminated() || active->PaintStarted) break;
-        if (!CheckSynchronize()) std::this_thread::yield();
+        WaitForSynchronize(PainterWaitSliceMs);
       }
     }
     image.DrawScreenBitmap(canvas, rect);

@@ -12,15 +12,6 @@
 
 namespace coretest {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TMemoryStream StreamOf(const Bytes& bytes) {
   TMemoryStream s;
   if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "error_testutil.h"
 #include "gdi/stream.h"
 
 class TGIFImage;
@@ -18,8 +19,7 @@ namespace coretest {
 using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
 
-// The text of the exception f raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& f);
+using giftest::ErrorOf;
 // A memory stream holding bytes, positioned at its start.
 TMemoryStream StreamOf(const Bytes& bytes);
 

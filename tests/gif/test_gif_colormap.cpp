@@ -12,15 +12,8 @@ namespace {
 
 constexpr TColor A = 0x000001, B = 0x000002, C = 0x000003, D = 0x000004;
 
-template <class F>
-void ExpectGIFError(F&& f, const std::string& text) {
-  try {
-    f();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const GIFException& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
-}
+// Only the codec's own failures count here.
+std::string GIFErrorOf(const std::function<void()>& f) { return giftest::ErrorOf<GIFException>(f); }
 
 Bytes TableBytes(const TGIFColorMap& table) {
   TMemoryStream s;
@@ -63,7 +56,7 @@ TEST(GifColorMap, StorageGrowsInStepsAndOverflowsAt257) {
     for (; added < count; ++added) EXPECT_EQ(table.AppendColor(added), added);
     EXPECT_EQ(table.AllocatedCount(), allocated) << count;
   }
-  ExpectGIFError([&] { table.AppendColor(clWhite); }, "Color table overflow");
+  EXPECT_EQ(GIFErrorOf([&] { table.AppendColor(clWhite); }), "Color table overflow");
   EXPECT_EQ(table.ColorCount(), 256);
 }
 
@@ -101,15 +94,15 @@ TEST(GifColorMap, RemoveAndColorAtChecks) {
   table.RemoveColor(0);
   EXPECT_EQ(table.ColorAt(0), B);
   EXPECT_EQ(table.ColorAt(1), C);
-  ExpectGIFError([&] { table.RemoveColor(2); }, "Invalid color index");
-  ExpectGIFError([&] { table.RemoveColor(-1); }, "Invalid color index");
+  EXPECT_EQ(GIFErrorOf([&] { table.RemoveColor(2); }), "Invalid color index");
+  EXPECT_EQ(GIFErrorOf([&] { table.RemoveColor(-1); }), "Invalid color index");
   EXPECT_EQ(table.ColorCount(), 2);
 
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(table.ColorAt(300), B);  // entry 0, with a warning
   EXPECT_EQ(warnings, std::vector<std::string>{"Invalid color index"});
   table.ClearTable();
-  ExpectGIFError([&] { table.ColorAt(0); }, "Color table is empty");
+  EXPECT_EQ(GIFErrorOf([&] { table.ColorAt(0); }), "Color table is empty");
   EXPECT_EQ(warnings.size(), 2u);
 }
 
@@ -132,7 +125,7 @@ TEST(GifColorMap, ReadTableKeepsPaddingAndIsNeverSorted) {
   TMemoryStream shortStream;
   shortStream.WriteBuffer(bytes.data(), 10);
   shortStream.SetPosition(0);
-  ExpectGIFError([&] { table.ReadTable(shortStream, 4); }, "Premature end of data");
+  EXPECT_EQ(GIFErrorOf([&] { table.ReadTable(shortStream, 4); }), "Premature end of data");
   EXPECT_EQ(table.ColorCount(), 0);
 }
 

@@ -2,20 +2,13 @@
 
 #include <cstring>
 
+#include "error_testutil.h"
 #include "gif/gif_dib.h"
 #include "gif/gif_support.h"
 
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using giftest::ErrorOf;
 
 HPALETTE RampPalette(int n) {
   std::vector<PALETTEENTRY> e(static_cast<std::size_t>(n));

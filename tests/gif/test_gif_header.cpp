@@ -23,14 +23,8 @@ Bytes HeaderBytes(TGIFHeader& header) {
   return s.Bytes();
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const GIFException& e) {
-    return e.what();
-  }
-  return "";
-}
+// Only the codec's own failures count here.
+std::string ErrorOf(const std::function<void()>& f) { return giftest::ErrorOf<GIFException>(f); }
 
 Bytes ScreenBytes(std::uint16_t w, std::uint16_t h, std::uint8_t flags) {
   return {std::uint8_t(w & 0xFF), std::uint8_t(w >> 8), std::uint8_t(h & 0xFF), std::uint8_t(h >> 8), flags, 0, 0};

@@ -1,6 +1,8 @@
 // Frames filled from bitmaps and other graphics.
 #include <gtest/gtest.h>
 
+#include "error_testutil.h"
+
 #include <tuple>
 
 #include "dib_testutil.h"
@@ -32,14 +34,7 @@ std::vector<int> PixelsOf(TGIFSubImage& f) {
   return out;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using giftest::ErrorOf;
 
 }  // namespace
 

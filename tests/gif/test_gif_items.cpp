@@ -32,14 +32,7 @@ public:
   void LoadFromStream(TStream&, TPersistent*) override {}
 };
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using giftest::ErrorOf;
 
 // A two-frame image written without its trailer.
 Bytes TwoFramesWithoutTrailer() {

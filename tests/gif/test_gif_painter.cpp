@@ -690,7 +690,7 @@ TEST(PainterPlatform, AnAutoResetEventLetsOneWaiterThroughPerSignal) {
 
 class TProbeThread : public TThread {
 public:
-  explicit TProbeThread(std::atomic<bool>* destroyed) : destroyed_(destroyed) {}
+  TProbeThread(std::atomic<bool>* destroyed, TAutoResetEvent* started) : destroyed_(destroyed), started_(started) {}
   ~TProbeThread() override { *destroyed_ = true; }
   std::atomic<bool> ran{false};
   bool stepOnMain = false;
@@ -698,6 +698,7 @@ public:
 protected:
   void Execute() override {
     ran = true;
+    started_->SetEvent();
     Synchronize([this] { stepOnMain = IsMainThread(); });
     try {
       Synchronize([] { throw EInvalidGraphic("from the main thread"); });
@@ -711,11 +712,13 @@ public:
 
 private:
   std::atomic<bool>* destroyed_;
+  TAutoResetEvent* started_;
 };
 
 TEST(PainterPlatform, AThreadWaitsAtItsGateAndRunsSynchronisedStepsOnTheMainThread) {
   std::atomic<bool> destroyed{false};
-  auto* thread = new TProbeThread(&destroyed);
+  TAutoResetEvent started;
+  auto* thread = new TProbeThread(&destroyed, &started);
   thread->FreeOnTerminate = true;
   bool terminateOnMain = false;
   std::string failure;
@@ -726,10 +729,12 @@ TEST(PainterPlatform, AThreadWaitsAtItsGateAndRunsSynchronisedStepsOnTheMainThre
     failure = probe->failureText;
     stepOnMain = probe->stepOnMain;
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A body that ran at its gate would end this wait at once.
+  EXPECT_EQ(started.WaitFor(50), TWaitResult::wrTimeout);
   EXPECT_FALSE(thread->ran);
   EXPECT_TRUE(thread->Suspended());
   thread->Resume();
+  EXPECT_EQ(started.WaitFor(10000), TWaitResult::wrSignaled);
   ASSERT_TRUE(PumpUntil([&] { return destroyed.load(); }));
   EXPECT_TRUE(terminateOnMain);
   EXPECT_TRUE(stepOnMain);

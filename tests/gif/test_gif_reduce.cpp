@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "error_testutil.h"
+
 #include <set>
 #include <tuple>
 
@@ -27,14 +29,7 @@ std::vector<int> Row(const TBitmap& b, int y) {
   return out;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using giftest::ErrorOf;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "gdi/threading.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -45,7 +47,11 @@ struct TSyncCall {
 
 struct TSyncQueue {
   std::mutex mutex;
+  // Signalled when a queued call has run; `completed` counts them.
   std::condition_variable done;
+  std::uint64_t completed = 0;
+  // Signalled when a call is queued or a thread's body has ended: what the main thread waits for.
+  std::condition_variable changed;
   std::deque<TSyncCall*> calls;
   std::function<void()> wakeup;
 };
@@ -56,6 +62,17 @@ TSyncQueue& SyncQueue() {
 }
 
 std::atomic<int> g_runningThreads{0};
+
+// A wait in real time on the queue's lock; INFINITE waits without limit.
+template <class Ready>
+bool WaitReal(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::uint32_t timeoutMs,
+              Ready ready) {
+  if (timeoutMs == INFINITE) {
+    cv.wait(lock, ready);
+    return true;
+  }
+  return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+}
 
 }  // namespace
 
@@ -114,6 +131,7 @@ void Synchronize(const std::function<void()>& step) {
     queue.calls.push_back(&call);
     wakeup = queue.wakeup;
   }
+  queue.changed.notify_all();
   if (wakeup) wakeup();
   std::unique_lock<std::mutex> lock(queue.mutex);
   queue.done.wait(lock, [&call] { return call.done; });
@@ -140,10 +158,26 @@ bool CheckSynchronize() {
       // The waiting thread owns `call`; it may go away as soon as done is seen.
       std::lock_guard<std::mutex> guard(queue.mutex);
       call->done = true;
+      ++queue.completed;
     }
     queue.done.notify_all();
   }
   return !calls.empty();
+}
+
+bool WaitForSynchronize(std::uint32_t timeoutMs) {
+  TSyncQueue& queue = SyncQueue();
+  if (IsMainThread()) {
+    if (CheckSynchronize()) return true;
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      if (!WaitReal(queue.changed, lock, timeoutMs, [&queue] { return !queue.calls.empty(); })) return false;
+    }
+    return CheckSynchronize();
+  }
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  const std::uint64_t seen = queue.completed;
+  return WaitReal(queue.done, lock, timeoutMs, [&queue, seen] { return queue.completed != seen; });
 }
 
 void SetSynchronizeWakeup(std::function<void()> wakeup) {
@@ -153,11 +187,16 @@ void SetSynchronizeWakeup(std::function<void()> wakeup) {
 }
 
 TThread::~TThread() {
-  // A thread that frees itself has detached before it gets here; any other is joined.
-  if (thread_.joinable()) {
-    Terminate();
-    thread_.join();
+  // A thread that frees itself has detached before it gets here; any other is joined, and must
+  // have ended already: its body ran the derived object, which is gone by now.
+  if (!thread_.joinable()) return;
+  if (!finished_.load()) {
+    std::fputs("TThread destroyed while its body still runs; the derived class must wait for it (WaitFor) "
+               "in its own destructor\n",
+               stderr);
+    std::abort();
   }
+  thread_.join();
 }
 
 void TThread::Resume() {
@@ -172,7 +211,17 @@ void TThread::Resume() {
 }
 
 void TThread::WaitFor() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  if (IsMainThread()) {
+    TSyncQueue& queue = SyncQueue();
+    for (;;) {
+      CheckSynchronize();
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      queue.changed.wait(lock, [&] { return finished_.load() || !queue.calls.empty(); });
+      if (finished_.load()) break;
+    }
+  }
+  thread_.join();
 }
 
 int TThread::RunningCount() { return g_runningThreads.load(); }
@@ -202,5 +251,11 @@ void TThread::Run() {
     delete this;
     return;
   }
-  finished_.store(true);
+  TSyncQueue& queue = SyncQueue();
+  {
+    // Under the queue's lock, so that a main thread about to wait in WaitFor cannot miss it.
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    finished_.store(true);
+  }
+  queue.changed.notify_all();
 }

@@ -2,10 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
 namespace {
+
 ui::TShiftState ShiftOf(const QKeyEvent* e) {
   ui::TShiftState s;
   s.Shift = e->modifiers() & Qt::ShiftModifier;
@@ -13,51 +15,82 @@ ui::TShiftState ShiftOf(const QKeyEvent* e) {
   s.Alt = e->modifiers() & Qt::AltModifier;
   return s;
 }
+
+bool ParseNumber(const QString& text, int& value) {
+  bool ok = false;
+  value = text.trimmed().toInt(&ok);
+  return ok;
+}
+
+bool ParseNumber(const QString& text, double& value) {
+  bool ok = false;
+  value = text.trimmed().toDouble(&ok);
+  return ok;
+}
+
 }  // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
-  setRange(0, 100);
-  setKeyboardTracking(true);
-  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-  lineEdit()->installEventFilter(this);
-  connect(this, &QSpinBox::valueChanged, this, [this] {
-    if (!silent_) Changed();
-  });
+template <class Number>
+TNumberSpinEdit<Number>::TNumberSpinEdit(QWidget* parent) : Box(parent) {
+  if constexpr (std::is_same_v<Number, double>) this->setDecimals(2);
+  this->setRange(0, 100);
+  this->setKeyboardTracking(true);
+  this->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  this->lineEdit()->installEventFilter(this);
+  // Only changes that pass the signal blocker below reach the handler: the user's.
+  QObject::connect(this, &Box::valueChanged, this, [this] { Changed(); });
 }
 
-void TSpinEdit::SetRange(int minValue, int maxValue) {
-  silent_ = true;
-  setRange(minValue, maxValue);
-  silent_ = false;
+template <class Number>
+void TNumberSpinEdit<Number>::SetSilently(Number value) {
+  const QSignalBlocker blocker(this);
+  this->setValue(value);
 }
 
-void TSpinEdit::SetValue(int v) {
-  silent_ = true;
-  setValue(std::clamp(v, minimum(), maximum()));
-  silent_ = false;
+template <class Number>
+void TNumberSpinEdit<Number>::SetRange(Number minValue, Number maxValue) {
+  // A value clamped into the new range is no change of the user's.
+  const QSignalBlocker blocker(this);
+  this->setRange(minValue, maxValue);
+}
+
+template <class Number>
+void TNumberSpinEdit<Number>::SetValue(Number value) {
+  SetSilently(std::clamp(value, this->minimum(), this->maximum()));
   Changed();
 }
 
-void TSpinEdit::SetText(const QString& text) {
-  bool ok = false;
-  int v = text.trimmed().toInt(&ok);
-  if (!ok) return;
-  v = std::clamp(v, minimum(), maximum());
-  if (v == value()) return;
-  silent_ = true;
-  setValue(v);
-  silent_ = false;
+template <class Number>
+void TNumberSpinEdit<Number>::SetText(const QString& text) {
+  Number value{};
+  if (!ParseNumber(text, value)) return;
+  value = std::clamp(value, this->minimum(), this->maximum());
+  if (value == this->value()) return;
+  SetSilently(value);
   Changed();
 }
 
-QString TSpinEdit::Text() const { return lineEdit()->text(); }
+template <class Number>
+QString TNumberSpinEdit<Number>::Text() const {
+  return this->lineEdit()->text();
+}
 
-void TSpinEdit::Changed() {
+template <class Number>
+QString TNumberSpinEdit<Number>::textFromValue(Number value) const {
+  if constexpr (std::is_same_v<Number, double>)
+    return QString::number(value, 'g', 10);
+  else
+    return Box::textFromValue(value);
+}
+
+template <class Number>
+void TNumberSpinEdit<Number>::Changed() {
   if (OnChange) OnChange(this);
 }
 
-bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+template <class Number>
+bool TNumberSpinEdit<Number>::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == this->lineEdit() && event->type() == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if (OnKeyDown) {
       ui::TKey key = ui::VirtualKeyFromQt(ke->key());
@@ -69,47 +102,8 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
       if (c.isNull()) return true;
     }
   }
-  return QSpinBox::eventFilter(watched, event);
+  return Box::eventFilter(watched, event);
 }
 
-TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
-  setDecimals(2);
-  setRange(0, 100);
-  setKeyboardTracking(true);
-  connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
-    if (!silent_) Changed();
-  });
-}
-
-void TFloatSpinEdit::SetRange(double minValue, double maxValue) {
-  silent_ = true;
-  setRange(minValue, maxValue);
-  silent_ = false;
-}
-
-void TFloatSpinEdit::SetValue(double v) {
-  silent_ = true;
-  setValue(std::clamp(v, minimum(), maximum()));
-  silent_ = false;
-  Changed();
-}
-
-void TFloatSpinEdit::SetText(const QString& text) {
-  bool ok = false;
-  double v = text.trimmed().toDouble(&ok);
-  if (!ok) return;
-  v = std::clamp(v, minimum(), maximum());
-  if (v == value()) return;
-  silent_ = true;
-  setValue(v);
-  silent_ = false;
-  Changed();
-}
-
-QString TFloatSpinEdit::Text() const { return lineEdit()->text(); }
-
-QString TFloatSpinEdit::textFromValue(double v) const { return QString::number(v, 'g', 10); }
-
-void TFloatSpinEdit::Changed() {
-  if (OnChange) OnChange(this);
-}
+template class TNumberSpinEdit<int>;
+template class TNumberSpinEdit<double>;

@@ -44,7 +44,7 @@ TEST(ShellOpen, OnlyAUriSchemeIsWrittenInLowerCase) {
 }
 
 // A stand-in xdg-open on PATH writes its arguments, one per line, so the test sees exactly what
-// the desktop's opener would be given.
+// the desktop's opener would be given; every run also adds its first argument to a list of calls.
 class DesktopOpener : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -54,8 +54,9 @@ protected:
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     log_ = dir_ / "args.txt";
+    calls_ = dir_ / "calls.txt";
     std::ofstream script(dir_ / "xdg-open");
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log_.string() << ".part'\n"
+    script << "#!/bin/sh\nprintf '[%s]\\n' \"$1\" >> '" << calls_.string() << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log_.string() << ".part'\n"
            << "mv '" << log_.string() << ".part' '" << log_.string() << "'\n";
     script.close();
     fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
@@ -72,7 +73,7 @@ protected:
     return ss.str();
   }
 
-  fs::path dir_, log_;
+  fs::path dir_, log_, calls_;
   std::string oldPath_;
 };
 
@@ -91,8 +92,14 @@ TEST_F(DesktopOpener, HandsMailLinksOverWithALowerCaseScheme) {
 TEST_F(DesktopOpener, RefusesTargetsTheOpenerWouldReadAsOptions) {
   EXPECT_FALSE(os::DesktopShellOpen({os::ShellVerb::Open, ""}));
   EXPECT_FALSE(os::DesktopShellOpen({os::ShellVerb::Open, "--help"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(fs::exists(log_));
+  // An opener started for either refusal would have started before this one: once this one has
+  // run, the list of calls shows whether any other did.
+  EXPECT_TRUE(os::DesktopShellOpen({os::ShellVerb::Open, "sentinel"}));
+  EXPECT_EQ(WaitForLog(), "sentinel\n");
+  std::ifstream in(calls_);
+  std::stringstream calls;
+  calls << in.rdbuf();
+  EXPECT_EQ(calls.str(), "[sentinel]\n");
 }
 
 TEST(DesktopOpenerMissing, ReportsFailureWhenThereIsNoOpener) {

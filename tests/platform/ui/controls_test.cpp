@@ -4,10 +4,12 @@
 #include "test_app.h"
 #include "ui/buttons.h"
 #include "ui/combo_box.h"
+#include "ui/cross_fade.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/picture.h"
 #include "ui/spin_edit.h"
+#include "ui/ui_exceptions.h"
 
 TEST(SpinEdit, AValueFromCodeIsClampedAndRunsTheHandlerOnceEvenWhenUnchanged) {
   TestApp();
@@ -72,6 +74,74 @@ TEST(FloatSpinEdit, ShowsTheShortestTextAndClamps) {
   spin.SetValue(31);
   EXPECT_EQ(spin.Value(), 30);
   EXPECT_EQ(changes, 3);
+}
+
+// Both number types share one implementation: what holds for the whole numbers holds for the
+// fractional ones.
+template <class Spin>
+void ExpectQuietRangeAndTextChanges() {
+  Spin spin;
+  spin.SetRange(0, 100);
+  spin.SetValue(80);
+  int changes = 0, emitted = 0;
+  spin.OnChange = [&](QObject*) { ++changes; };
+  QObject::connect(&spin, &Spin::valueChanged, [&] { ++emitted; });
+  // A narrower range clamps the value without a change of the user's.
+  spin.SetRange(0, 50);
+  EXPECT_EQ(spin.Value(), 50);
+  spin.SetText("50");
+  spin.SetText("x");
+  EXPECT_EQ(changes, 0);
+  spin.SetText("20");
+  EXPECT_EQ(spin.Value(), 20);
+  EXPECT_EQ(changes, 1);
+  // Values set from code pass nobody's valueChanged either: the handler is their one report.
+  EXPECT_EQ(emitted, 0);
+  spin.stepUp();
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(emitted, 1);
+}
+
+TEST(SpinEdit, RangeAndTextFromCodeStayQuietUnlessTheNumberChanges) {
+  TestApp();
+  ExpectQuietRangeAndTextChanges<TSpinEdit>();
+  ExpectQuietRangeAndTextChanges<TFloatSpinEdit>();
+}
+
+TEST(CrossFade, RefusesBitmapsOfAnotherFormat) {
+  TestApp();
+  QImage bgr(4, 4, kBitmapFormat), rgb32(4, 4, QImage::Format_RGB32);
+  EXPECT_THROW(TCrossFade::BlendFrames(rgb32, bgr, 128), EInvalidOperation);
+  EXPECT_THROW(TCrossFade::BlendFrames(bgr, rgb32, 128), EInvalidOperation);
+  EXPECT_NO_THROW(TCrossFade::BlendFrames(bgr, bgr.copy(), 128));
+}
+
+TEST(CrossFade, AStepBlendsTheTwoAreasOfAnySpriteFormatIntoOneKeptBuffer) {
+  TestApp();
+  // Two cells of 3 x 2 in a 32-bit sprite; the second area reaches one column past the sprite.
+  QImage sprite(6, 2, QImage::Format_ARGB32);
+  sprite.fill(QColor(200, 100, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 3; x < 6; ++x) sprite.setPixelColor(x, y, QColor(0, 100, 200));
+  TCrossFade fade;
+  const QImage& first = fade.Step(sprite, QRect(0, 0, 3, 2), QRect(4, 0, 3, 2), 128);
+  ASSERT_EQ(first.format(), kBitmapFormat);
+  ASSERT_EQ(first.size(), QSize(3, 2));
+  // Halfway from (200, 100, 0) to (0, 100, 200), and to black past the sprite's edge.
+  EXPECT_EQ(first.pixelColor(0, 0), QColor(100, 100, 100));
+  EXPECT_EQ(first.pixelColor(2, 1), QColor(100, 50, 0));
+  const uchar* bits = first.constBits();
+
+  // The next steps of the same size write the same buffer.
+  for (int level = 0; level <= 255; level += 10) fade.Step(sprite, QRect(0, 0, 3, 2), QRect(4, 0, 3, 2), level);
+  const QImage& later = fade.Step(sprite, QRect(0, 0, 3, 2), QRect(4, 0, 3, 2), 255);
+  EXPECT_EQ(later.constBits(), bits);
+  EXPECT_EQ(later.pixelColor(0, 0), QColor(0, 100, 199));
+
+  // A changed sprite is taken again.
+  sprite.fill(QColor(10, 10, 10));
+  EXPECT_EQ(fade.Step(sprite, QRect(0, 0, 3, 2), QRect(4, 0, 3, 2), 0).pixelColor(0, 0), QColor(10, 10, 10));
+  EXPECT_TRUE(fade.Step(sprite, QRect(0, 0, 0, 2), QRect(4, 0, 0, 2), 0).isNull());
 }
 
 TEST(ComboBox, SelectingFromCodeDoesNotRunTheChangeHandler) {

@@ -72,6 +72,12 @@ void Synchronize(const std::function<void()>& step);
 // Runs the calls that other threads had queued for the main thread when it was called, in their
 // order. Returns whether any ran; does nothing off the main thread.
 bool CheckSynchronize();
+// Waits for the main-thread queue instead of polling it. On the main thread: runs the calls queued
+// by now; when there were none, waits until another thread queues one or timeoutMs have passed
+// (INFINITE: no limit) and runs what came. Elsewhere: waits until the main thread has run a queued
+// call or the time is up. Returns whether a call ran. The time is real time, whatever clock is
+// active: it bounds a wait for other threads, not a play.
+bool WaitForSynchronize(std::uint32_t timeoutMs);
 // Called (from the queuing thread) whenever a call is queued, so that an event loop can wake up and
 // pump; none by default. The form layer installs its own.
 void SetSynchronizeWakeup(std::function<void()> wakeup);
@@ -84,7 +90,11 @@ enum TThreadPriority : std::uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHig
 // object is complete); Resume (or Start) lets its body run once.
 // Terminate only asks: the body looks at Terminated. After the body, the termination step runs
 // OnTerminate on the main thread. A thread with FreeOnTerminate deletes itself in its own thread
-// once that step is done; otherwise its owner deletes it, which waits for the body to end.
+// once that step is done. Otherwise its owner deletes it, and the body runs the derived object's
+// code: a derived class whose thread may still run asks it to end and calls WaitFor in its own
+// destructor, before its members go. Reaching this base's destructor with the body still running
+// is a fault of the owner and ends the program with a message, instead of running the body on a
+// half-destroyed object.
 class TThread {
 public:
   TThread() = default;
@@ -101,7 +111,9 @@ public:
   bool Suspended() const { return !started_.load(); }
   // True once the body and the termination step are done.
   bool Finished() const { return finished_.load(); }
-  // Blocks until the body has ended; not for a thread that frees itself.
+  // Blocks until the body and the termination step have ended; not for a thread that frees
+  // itself. On the main thread the queued synchronised calls run meanwhile, so that a body (or its
+  // OnTerminate) waiting in Synchronize cannot hold the wait up for ever.
   void WaitFor();
 
   TThreadPriority Priority() const { return priority_.load(); }

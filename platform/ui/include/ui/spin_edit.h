@@ -7,20 +7,25 @@
 #include <QSpinBox>
 
 #include <functional>
+#include <type_traits>
 
 #include "ui/virtual_keys.h"
 
 using TSpinKeyDown = std::function<void(QObject* sender, ui::TKey& key, ui::TShiftState shift)>;
 using TSpinKeyPress = std::function<void(QObject* sender, QChar& key)>;
 
-class TSpinEdit : public QSpinBox {
-public:
-  explicit TSpinEdit(QWidget* parent = nullptr);
+// One spin edit over the Qt spin box of its number type (int or double).
+template <class Number>
+class TNumberSpinEdit : public std::conditional_t<std::is_same_v<Number, int>, QSpinBox, QDoubleSpinBox> {
+  using Box = std::conditional_t<std::is_same_v<Number, int>, QSpinBox, QDoubleSpinBox>;
 
-  void SetRange(int minValue, int maxValue);
-  void SetIncrement(int step) { setSingleStep(step); }
-  void SetValue(int value);
-  int Value() const { return value(); }
+public:
+  explicit TNumberSpinEdit(QWidget* parent = nullptr);
+
+  void SetRange(Number minValue, Number maxValue);
+  void SetIncrement(Number step) { this->setSingleStep(step); }
+  void SetValue(Number value);
+  Number Value() const { return this->value(); }
   void SetText(const QString& text);
   QString Text() const;
 
@@ -30,30 +35,17 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The fractional edit shows the shortest text of the value ("1", "0.5"), as the forms expect.
+  QString textFromValue(Number value) const override;
 
 private:
+  // Sets the value without the change handler; the caller decides whether it runs.
+  void SetSilently(Number value);
   void Changed();
-  bool silent_ = false;
 };
 
-class TFloatSpinEdit : public QDoubleSpinBox {
-public:
-  explicit TFloatSpinEdit(QWidget* parent = nullptr);
+extern template class TNumberSpinEdit<int>;
+extern template class TNumberSpinEdit<double>;
 
-  void SetRange(double minValue, double maxValue);
-  void SetIncrement(double step) { setSingleStep(step); }
-  void SetValue(double value);
-  double Value() const { return value(); }
-  void SetText(const QString& text);
-  QString Text() const;
-
-  std::function<void(QObject* sender)> OnChange;
-
-protected:
-  // Shows the shortest text of the value ("1", "0.5"), as the forms expect.
-  QString textFromValue(double value) const override;
-
-private:
-  void Changed();
-  bool silent_ = false;
-};
+using TSpinEdit = TNumberSpinEdit<int>;
+using TFloatSpinEdit = TNumberSpinEdit<double>;
