@@ -1,7 +1,11 @@
 #include "gif/gif_reduce.h"
 
 #include <algorithm>
+#include <new>
 #include <typeinfo>
+#include <vector>
+
+#include "gdi/exceptions.h"
 
 #include "gif/gif_dib.h"
 #include "gif/gif_lookups.h"
@@ -91,11 +95,11 @@ struct CachedMapper {
 
 // The plain engine: every pixel in serpentine order (which the general lookup's cache depends on).
 template <class Mapper>
-void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, const Mapper& map) {
+void NearestRows(TDIBReader& reader, TBitmap& out, int width, int height, const Mapper& map) {
   int mr, mg, mb;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* src = reader.RowAddress(y);
-    std::uint8_t* dst = writer.RowAddress(y);
+    std::uint8_t* dst = out.ScanLine(y);
     if (y % 2 == 0) {
       for (int x = 0; x < width; ++x) dst[x] = map(src[3 * x + 2], src[3 * x + 1], src[3 * x], mr, mg, mb);
     } else {
@@ -113,14 +117,14 @@ inline int CorrectBy16(int source, std::int32_t accumulated) {
 // (Span + 2 entries, entry x + 1 for column x), the shares for the row below carried in running
 // values. The channels are spelled out so that the running values stay in registers.
 template <class Mapper>
-void FloydSteinbergRows(TFloydSteinbergDitherer& engine, TDIBReader& reader, TDIBWriter& writer, int width,
+void FloydSteinbergRows(TFloydSteinbergDitherer& engine, TDIBReader& reader, TBitmap& out, int width,
                         int height, const Mapper& map) {
   std::int32_t* const rowR = engine.ErrorRows[0].data();
   std::int32_t* const rowG = engine.ErrorRows[1].data();
   std::int32_t* const rowB = engine.ErrorRows[2].data();
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* src = reader.RowAddress(y);
-    std::uint8_t* dst = writer.RowAddress(y);
+    std::uint8_t* dst = out.ScanLine(y);
     const int step = y % 2 == 0 ? 1 : -1;
     int column = step == 1 ? 0 : width - 1;
     int cursor = step == 1 ? 0 : width + 1;  // the margin entry behind the first pixel
@@ -156,14 +160,14 @@ void FloydSteinbergRows(TFloydSteinbergDitherer& engine, TDIBReader& reader, TDI
 
 // Runs the reduction's pixels through a row walk of its own when the engine and the lookup have
 // one; false leaves them to the engine.
-bool ReduceRows(TDitherEngine& engine, TColorLookup& lookup, TDIBReader& reader, TDIBWriter& writer, int width,
+bool ReduceRows(TDitherEngine& engine, TColorLookup& lookup, TDIBReader& reader, TBitmap& out, int width,
                 int height) {
   auto* floyd = typeid(engine) == typeid(TFloydSteinbergDitherer) ? static_cast<TFloydSteinbergDitherer*>(&engine) : nullptr;
   const bool nearest = typeid(engine) == typeid(TDitherEngine);
   if (!floyd && !nearest) return false;
   const auto run = [&](const auto& map) {
-    if (floyd) FloydSteinbergRows(*floyd, reader, writer, width, height, map);
-    else NearestRows(reader, writer, width, height, map);
+    if (floyd) FloydSteinbergRows(*floyd, reader, out, width, height, map);
+    else NearestRows(reader, out, width, height, map);
   };
   const std::type_info& kind = typeid(lookup);
   if (kind == typeid(TNetscapeColorLookup)) run(WebSafeMapper());
@@ -224,12 +228,32 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, TColorReducti
   const std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(dither, width, *lookup);
   if (!engine) return result;
 
-  TDIBWriter writer(*result, pf8bit, width, height, pal);
-  if (!ReduceRows(*engine, *lookup, reader, writer, width, height)) {
+  // The 8-bit result is made in place, as the DIB writer's bitmap file would load: the palette's
+  // colours, then black, and the same refusals.
+  if (width <= 0 || height <= 0) RaiseGIFError(gifmsg::InvalidImageDimensions);
+  std::unique_ptr<TBitmap> reduced;
+  try {
+    reduced = std::make_unique<TBitmap>(width, height, pf8bit);
+  } catch (const EOutOfMemory&) {
+    throw EOutOfMemory(gifmsg::DIBAllocFailed);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(gifmsg::DIBAllocFailed);
+  }
+  std::vector<RGBQUAD> table(256, RGBQUAD{});
+  if (pal) {
+    std::vector<PALETTEENTRY> entries(static_cast<std::size_t>(std::clamp(GetPaletteEntryCount(pal), 0, 256)));
+    const int count = entries.empty() ? 0 : GetPaletteEntries(pal, 0, static_cast<int>(entries.size()), entries.data());
+    for (int i = 0; i < count; ++i) {
+      const PALETTEENTRY& e = entries[static_cast<std::size_t>(i)];
+      table[static_cast<std::size_t>(i)] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+    }
+  }
+  reduced->SetColorTable(table);
+  if (!ReduceRows(*engine, *lookup, reader, *reduced, width, height)) {
     std::uint8_t r, g, b;
     for (int y = 0; y < height; ++y) {
       const std::uint8_t* src = reader.RowAddress(y);
-      std::uint8_t* dst = writer.RowAddress(y);
+      std::uint8_t* dst = reduced->ScanLine(y);
       while (engine->CurrentColumn >= 0 && engine->CurrentColumn < engine->Span) {
         const int x = engine->CurrentColumn;
         const std::uint8_t* p = src + 3 * x;
@@ -238,8 +262,5 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, TColorReducti
       engine->EndRow();
     }
   }
-  // Delivered here rather than by the writer's destruction, so that a failure reaches the caller.
-  writer.StoreIntoBitmap();
-  writer.ReleaseDib();
-  return result;
+  return reduced;
 }
