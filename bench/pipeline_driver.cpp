@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
 
     start = Clock::now();
-    image.CleanUpFrames(CleanupAll, 0, 0, 8);
+    image.CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
     const double cleanupMs = MillisecondsSince(start);
     start = Clock::now();
     image.MergeColorTables();
