@@ -2,6 +2,8 @@
 // Floyd-Steinberg dithering, and with libimagequant (quantise, then remap with dithering), and
 // prints the time per frame, the ratio ours / libimagequant and the quality of both: PSNR against
 // the source, and PSNR after a 3 x 3 box blur of both pictures (which forgives dither noise).
+// Then the fixed-palette paths alone (web-safe and 256 greys, nearest colour and Floyd-Steinberg)
+// in megapixels per second.
 #include <benchmark/benchmark.h>
 #include <libimagequant.h>
 
@@ -155,6 +157,18 @@ void BM_LibImageQuant(benchmark::State& state) {
 }
 BENCHMARK(BM_LibImageQuant)->Unit(benchmark::kMillisecond);
 
+// One reduction of a fixed palette, the bitmap that ReduceBitmapColors returns and nothing more.
+void FixedPath(benchmark::State& state, TColorReduction mode, TDitherMode dither) {
+  auto& frames = Frames();
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ReduceBitmapColors(*frames[i++ % frames.size()].bitmap, mode, dither, 8, 0));
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK_CAPTURE(FixedPath, websafe_nearest, ReduceWebSafe, DitherNearest)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FixedPath, websafe_floyd, ReduceWebSafe, DitherFloydSteinberg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FixedPath, grey_nearest, ReduceGrayScale, DitherNearest)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FixedPath, grey_floyd, ReduceGrayScale, DitherFloydSteinberg)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +193,11 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10s %10s %14s\n", "", "ms/frame", "PSNR dB", "blurred PSNR");
   std::printf("%-28s %10.2f %10.2f %14.2f\n", "octree + Floyd-Steinberg", ours, oursPsnr / n, oursBlur / n);
   std::printf("%-28s %10.2f %10.2f %14.2f\n", "libimagequant", liq, liqPsnr / n, liqBlur / n);
-  if (ours > 0 && liq > 0) std::printf("time ratio ours / libimagequant: %.2f\n", ours / liq);
+  if (ours > 0 && liq > 0) std::printf("time ratio ours / libimagequant: %.4f\n", ours / liq);
+  std::printf("\nfixed palettes, %d x %d frames          ms/frame      Mpx/s\n", kWidth, kHeight);
+  for (const char* path : {"websafe_nearest", "websafe_floyd", "grey_nearest", "grey_floyd"}) {
+    const double ms = recorder.timeMs[std::string("FixedPath/") + path];
+    if (ms > 0) std::printf("%-38s %8.3f %10.1f\n", path, ms, kWidth * kHeight / ms / 1000.0);
+  }
   return 0;
 }

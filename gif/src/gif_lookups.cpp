@@ -1,8 +1,51 @@
 #include "gif/gif_lookups.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 // --- TFastColorLookup --------------------------------------------------------------------------
+
+namespace {
+
+// Far enough from every colour that three distances of it still fit 16 bits.
+constexpr std::int16_t kFarAway = 9000;
+
+typedef std::int16_t Short8 __attribute__((vector_size(16)));
+
+inline Short8 Load8(const std::int16_t* p) {
+  Short8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline Short8 Abs8(Short8 v) { return v < 0 ? -v : v; }
+inline Short8 Splat8(int v) {
+  const auto s = static_cast<std::int16_t>(v);
+  return Short8{s, s, s, s, s, s, s, s};
+}
+
+// The entry with the smallest sum of absolute component differences, the lowest index among equal
+// ones: all 256 distances eight at a time, their minimum, then the first entry that has it.
+int NearestEntry(const std::int16_t* rows, int red, int green, int blue) {
+  const Short8 r = Splat8(red), g = Splat8(green), b = Splat8(blue);
+  Short8 distances[32];
+  Short8 least = Splat8(0x7FFF);
+  for (int k = 0; k < 32; ++k) {
+    const Short8 d = Abs8(Load8(rows + 8 * k) - r) + Abs8(Load8(rows + 256 + 8 * k) - g) + Abs8(Load8(rows + 512 + 8 * k) - b);
+    distances[k] = d;
+    least = d < least ? d : least;
+  }
+  std::int16_t best = least[0];
+  for (int lane = 1; lane < 8; ++lane) best = std::min(best, least[lane]);
+  for (int k = 0; k < 32; ++k) {
+    const Short8 hit = distances[k] == best;
+    for (int lane = 0; lane < 8; ++lane)
+      if (hit[lane]) return 8 * k + lane;
+  }
+  return 0;
+}
+
+}  // namespace
 
 TFastColorLookup::TFastColorLookup(HPALETTE palette)
     : TColorLookup(palette), EntryTable(256), BucketCache(32768, -1) {
@@ -13,6 +56,13 @@ TFastColorLookup::TFastColorLookup(HPALETTE palette)
     std::int16_t& slot = BucketCache[static_cast<std::size_t>(BucketOf(e.peRed, e.peGreen, e.peBlue))];
     if (slot == -1) slot = static_cast<std::int16_t>(i);
   }
+  SearchRows.assign(3 * 256, kFarAway);
+  for (int i = 0; i < PaletteSize; ++i) {
+    const PALETTEENTRY& e = EntryTable[static_cast<std::size_t>(i)];
+    SearchRows[static_cast<std::size_t>(i)] = e.peRed;
+    SearchRows[static_cast<std::size_t>(256 + i)] = e.peGreen;
+    SearchRows[static_cast<std::size_t>(512 + i)] = e.peBlue;
+  }
 }
 
 std::uint8_t TFastColorLookup::MapColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
@@ -20,16 +70,7 @@ std::uint8_t TFastColorLookup::MapColor(std::uint8_t red, std::uint8_t green, st
   std::int16_t& slot = BucketCache[static_cast<std::size_t>(BucketOf(red, green, blue))];
   int index = slot;
   if (index == -1) {
-    int best = 0x30000;
-    index = 0;
-    for (int i = 0; i < PaletteSize; ++i) {
-      const PALETTEENTRY& e = EntryTable[static_cast<std::size_t>(i)];
-      const int d = std::abs(red - e.peRed) + std::abs(green - e.peGreen) + std::abs(blue - e.peBlue);
-      if (d < best) {
-        best = d;
-        index = i;
-      }
-    }
+    index = NearestEntry(SearchRows.data(), red, green, blue);
     slot = static_cast<std::int16_t>(index);
   }
   const PALETTEENTRY& e = EntryTable[static_cast<std::size_t>(index)];

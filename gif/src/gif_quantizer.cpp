@@ -118,6 +118,192 @@ void TColorQuantizer::FreeSubtree(TOctreeNode*& node) {
   node = nullptr;
 }
 
+// --- the palette builder's octree ---------------------------------------------------------------
+
+namespace {
+
+// The same tree as TColorQuantizer, node for node and merge for merge, kept in one block of nodes
+// addressed by index, and with a shortcut: for each colour's top four bits per component it
+// remembers the node at level 4 on that colour's path, so a pixel walks four levels instead of
+// eight. Such a node goes away only when a merge at level 3 or above frees its parent's children,
+// and each of those merges makes every remembered node stale at once.
+class PaletteOctree {
+public:
+  PaletteOctree(int maxColors, int colorBits) : ColorLimit(maxColors), DepthBits(colorBits) {
+    Nodes.reserve(4096);
+    Shortcuts.assign(4096, Shortcut{});
+  }
+
+  void Feed(TDIBReader& reader) {
+    TBitmap& bitmap = *reader.SourceBitmap;
+    const int width = bitmap.Width(), height = bitmap.Height();
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* p = reader.RowAddress(y);
+      for (int x = 0; x < width; ++x, p += 3) {
+        Insert(p[2], p[1], p[0]);
+        while (LeafTotal > ColorLimit)
+          if (!MergeDeepest()) break;
+      }
+    }
+  }
+
+  int Export(RGBQUAD* quads) {
+    int count = 0;
+    if (Root != kNone) Export(Root, quads, count);
+    return count;
+  }
+
+private:
+  static constexpr std::int32_t kNone = -1;
+  static constexpr int kShortcutLevel = 4;
+  struct Node {
+    bool Leaf = false;
+    std::int64_t Hits = 0, Red = 0, Green = 0, Blue = 0;
+    std::int32_t NextReducible = kNone;
+    std::int32_t Children[8] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  };
+  struct Shortcut {
+    std::int32_t Node = kNone;
+    std::int32_t Level = 0;
+    std::uint32_t Epoch = 0;
+  };
+
+  std::int32_t NewNode(int level) {
+    std::int32_t index;
+    if (!FreeNodes.empty()) {
+      index = FreeNodes.back();
+      FreeNodes.pop_back();
+      Nodes[static_cast<std::size_t>(index)] = Node{};
+    } else {
+      index = static_cast<std::int32_t>(Nodes.size());
+      Nodes.emplace_back();
+    }
+    Node& n = Nodes[static_cast<std::size_t>(index)];
+    n.Leaf = level == DepthBits;
+    if (n.Leaf) {
+      ++LeafTotal;
+    } else {
+      n.NextReducible = Reducible[static_cast<std::size_t>(level)];
+      Reducible[static_cast<std::size_t>(level)] = index;
+    }
+    return index;
+  }
+
+  void Insert(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    Shortcut& cut = Shortcuts[static_cast<std::size_t>((red >> 4) << 8 | (green >> 4) << 4 | (blue >> 4))];
+    // The walk goes on from a parent and the child number under it (kNone: the root); a new node
+    // may move the block of nodes, so no reference into it is kept across one.
+    std::int32_t parent = kNone;
+    int child = 0;
+    int level = 0;
+    if (cut.Node != kNone && cut.Epoch == Epoch) {
+      Node& n = Nodes[static_cast<std::size_t>(cut.Node)];
+      if (n.Leaf) {
+        Count(n, red, green, blue);
+        return;
+      }
+      parent = cut.Node;
+      child = TOctreeNode::ChildIndex(red, green, blue, cut.Level);
+      level = cut.Level + 1;
+    }
+    for (;;) {
+      std::int32_t index = parent == kNone ? Root : Nodes[static_cast<std::size_t>(parent)].Children[child];
+      if (index == kNone) {
+        index = NewNode(level);
+        if (parent == kNone) Root = index;
+        else Nodes[static_cast<std::size_t>(parent)].Children[child] = index;
+      }
+      Node& n = Nodes[static_cast<std::size_t>(index)];
+      if (level <= kShortcutLevel && (n.Leaf || level == kShortcutLevel)) cut = Shortcut{index, level, Epoch};
+      if (n.Leaf) {
+        Count(n, red, green, blue);
+        return;
+      }
+      parent = index;
+      child = TOctreeNode::ChildIndex(red, green, blue, level);
+      ++level;
+    }
+  }
+
+  static void Count(Node& n, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    ++n.Hits;
+    n.Red += red;
+    n.Green += green;
+    n.Blue += blue;
+  }
+
+  bool MergeDeepest() {
+    int level = DepthBits - 1;
+    while (level > 0 && Reducible[static_cast<std::size_t>(level)] == kNone) --level;
+    level = std::max(level, 0);
+    const std::int32_t index = Reducible[static_cast<std::size_t>(level)];
+    if (index == kNone) return false;
+    Node& node = Nodes[static_cast<std::size_t>(index)];
+    Reducible[static_cast<std::size_t>(level)] = node.NextReducible;
+    node.NextReducible = kNone;
+    std::int64_t red = 0, green = 0, blue = 0;
+    int children = 0;
+    for (std::int32_t& child : node.Children) {
+      if (child == kNone) continue;
+      const Node& c = Nodes[static_cast<std::size_t>(child)];
+      node.Hits += c.Hits;
+      red += c.Red;
+      green += c.Green;
+      blue += c.Blue;
+      Free(child);
+      child = kNone;
+      ++children;
+    }
+    node.Red = red;
+    node.Green = green;
+    node.Blue = blue;
+    node.Leaf = true;
+    LeafTotal -= children - 1;
+    // The freed children stood at level + 1; remembered nodes at or above the shortcut level may
+    // have been among them.
+    if (level + 1 <= kShortcutLevel) ++Epoch;
+    return true;
+  }
+
+  // Frees a node and, should it have any, its sub-tree.
+  void Free(std::int32_t index) {
+    for (std::int32_t child : Nodes[static_cast<std::size_t>(index)].Children)
+      if (child != kNone) Free(child);
+    FreeNodes.push_back(index);
+  }
+
+  void Export(std::int32_t index, RGBQUAD* quads, int& count) {
+    const Node& node = Nodes[static_cast<std::size_t>(index)];
+    if (node.Leaf) {
+      if (count >= 256) return;
+      RGBQUAD& q = quads[count++];
+      if (node.Hits > 0) {
+        q.rgbRed = static_cast<std::uint8_t>(node.Red / node.Hits);
+        q.rgbGreen = static_cast<std::uint8_t>(node.Green / node.Hits);
+        q.rgbBlue = static_cast<std::uint8_t>(node.Blue / node.Hits);
+      } else {
+        q.rgbRed = q.rgbGreen = q.rgbBlue = 0;
+      }
+      q.rgbReserved = 0;
+      return;
+    }
+    for (std::int32_t child : node.Children)
+      if (child != kNone) Export(child, quads, count);
+  }
+
+  std::vector<Node> Nodes;
+  std::vector<std::int32_t> FreeNodes;
+  std::vector<Shortcut> Shortcuts;
+  std::uint32_t Epoch = 1;  // remembered nodes of another epoch are stale
+  std::int32_t Root = kNone;
+  std::int32_t LeafTotal = 0;
+  std::array<std::int32_t, 8> Reducible{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  std::int32_t ColorLimit;
+  std::int32_t DepthBits;
+};
+
+}  // namespace
+
 // --- palette builders --------------------------------------------------------------------------
 
 HPALETTE QuantizedPalette(TDIBReader& reader, int colors, int colorBits, bool withWindowsColors) {
@@ -139,9 +325,9 @@ HPALETTE QuantizedPalette(TDIBReader& reader, int colors, int colorBits, bool wi
   RGBQUAD quads[256];
   int exported;
   {
-    TColorQuantizer quantizer(colors, colorBits);
-    quantizer.FeedImage(reader);
-    exported = std::min(quantizer.ExportColors(quads), colors);
+    PaletteOctree quantizer(colors, colorBits);
+    quantizer.Feed(reader);
+    exported = std::min(quantizer.Export(quads), colors);
   }
   for (int i = 0; i < colors; ++i) {
     PALETTEENTRY& e = entries[static_cast<std::size_t>(first + i)];

@@ -9,6 +9,7 @@ tarnivo_add_test(test_gif_reduce LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/test_gif_quantizer.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_gif_dither.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_gif_reduce.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_gif_reduce_paths.cpp
   LIBS tarnivo_gif dib_testutil)
 tarnivo_add_test(test_gif_reduce_interop LABELS interop
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gif_reduce_interop.cpp

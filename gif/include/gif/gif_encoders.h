@@ -16,10 +16,10 @@ enum class TGIFCodecKind : std::uint8_t {
 };
 using enum TGIFCodecKind;
 
-// The LZW string table: (prefix code, pixel) -> code, exact. An open-addressed table of 8,192
-// words (32 KiB, so it stays in the processor's nearest cache, where a direct map of every key
-// would not), each holding key << 12 | code; at most 4,094 strings live in it at once, so every
-// search ends at an empty slot. In front of it each prefix code remembers the string last made
+// The LZW string table: (prefix code, pixel) -> code, exact. An open-addressed table of 16,384
+// words (64 KiB, so it stays in the processor's cache, where a direct map of every key would not),
+// each holding key << 12 | code; at most 4,094 strings live in it at once, a quarter of the slots,
+// so every search ends at an empty slot after a probe or two. In front of it each prefix code remembers the string last made
 // from it: a run of one colour, and much of any picture, is then answered without hashing.
 class THashTable {
 public:
@@ -47,10 +47,10 @@ public:
   }
 
 private:
-  static constexpr std::uint32_t SlotCount = 8192;
+  static constexpr std::uint32_t SlotCount = 16384;
   // No key reaches 0xFFFFF (the largest prefix code is 4094), so an all-ones word is never a string.
   static constexpr std::uint32_t EmptySlot = 0xFFFFFFFFu;
-  static std::uint32_t SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
+  static std::uint32_t SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
   std::unique_ptr<std::uint32_t[]> Slots;
   // For each prefix code: pixel << 16 | code of the string last added with it; 0 when none (no
   // string code is 0).

@@ -35,6 +35,11 @@ public:
 
   std::vector<PALETTEENTRY> EntryTable;   // 256 entries, the first PaletteSize filled
   std::vector<std::int16_t> BucketCache;  // 32768 buckets, -1 when not yet answered
+
+private:
+  // The entries' red, green and blue as three rows of 256 for the search, entries past
+  // PaletteSize far away from every colour.
+  std::vector<std::int16_t> SearchRows;
 };
 
 // The 216-colour web-safe palette: levels (c + 3) div 51.
