@@ -76,8 +76,20 @@ fuzz_record() {
   awk -v n="$FUZZ_NAME" '$5 == "clean" { s += $4; r++ } END { printf "%s: %d inputs run clean in %d runs so far\n", n, s, r }' "$totals"
 }
 
-# fuzz_coverage: one pass over corpus and seeds without fuzzing; prints libFuzzer's coverage line.
+# fuzz_coverage <log>: coverage and corpus size from the last status line of a libFuzzer log.
 fuzz_coverage() {
-  "$FUZZ_BIN" "${FUZZ_ARGS[@]}" -runs=0 "$FUZZ_CORPUS" "$FUZZ_SEEDS" 2>&1 | grep -m1 'INITED' |
-    sed -E 's/.*INITED (cov: [0-9]+ ft: [0-9]+ corp: [0-9]+\/[0-9a-zA-Z]+).*/\1/'
+  grep -E '(INITED|DONE|pulse|NEW|REDUCE|RELOAD).* cov: ' "$1" | tail -1 |
+    sed -E 's/.* (cov: [0-9]+ ft: [0-9]+ corp: [0-9]+\/[0-9a-zA-Z]+).*/\1/'
+}
+
+# fuzz_merge <log>: shrinks the kept corpus to the inputs that add coverage (a long run leaves many
+# that no longer do, and each one is run again at the start of every later run); the merge pass
+# prints the coverage of what is kept into the log.
+fuzz_merge() {
+  local merged="$FUZZ_CORPUS.merging"
+  rm -rf "$merged"
+  mkdir -p "$merged"
+  "$FUZZ_BIN" "${FUZZ_ARGS[@]}" -merge=1 "$merged" "$FUZZ_CORPUS" "$FUZZ_SEEDS" >"$1" 2>&1
+  rm -rf "$FUZZ_CORPUS"
+  mv "$merged" "$FUZZ_CORPUS"
 }
