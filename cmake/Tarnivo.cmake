@@ -20,3 +20,4 @@ function(tarnivo_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TarnivoFuzz.cmake)

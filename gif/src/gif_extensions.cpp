@@ -262,8 +262,9 @@ TGIFExtensionClass TGIFApplicationExtension::StaticClass() { return &kApplicatio
 
 void TGIFApplicationExtension::SaveToStream(TStream& stream) {
   TGIFExtension::SaveToStream(stream);
-  PutByte(stream, 0x0B);
+  PutByte(stream, static_cast<std::uint8_t>(11 + IdentifierTail.size()));
   stream.WriteBuffer(AppIdentifier.data(), 11);
+  if (!IdentifierTail.empty()) stream.WriteBuffer(IdentifierTail.data(), static_cast<std::int64_t>(IdentifierTail.size()));
   WriteAppData(stream);
 }
 
@@ -273,12 +274,14 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
   ReadExactly(stream, &size, 1);
   if (size < 10) RaiseGIFError(gifmsg::UnsupportedAppBlockSize);
   ReadExactly(stream, AppIdentifier.data(), 11);
+  IdentifierTail.clear();
   if (size == 10) {
     // A 10-byte identifier: its eleventh byte here is the first data length byte, which is read
     // again as such. Written back, the block has the standard size 11.
     stream.Seek(-1, TSeekOrigin::soCurrent);
-  } else {
-    SkipExactly(stream, size - 11);
+  } else if (size > 11) {
+    IdentifierTail.resize(size - 11u);
+    ReadExactly(stream, IdentifierTail.data(), static_cast<std::int64_t>(IdentifierTail.size()));
   }
   ReadAppData(stream);
 }

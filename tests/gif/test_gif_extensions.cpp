@@ -138,10 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BlockSize10", Cat({{0x21, 0xFF, 0x0A}, Text("ABCDEFGHIJ"), {0x02, 0x41, 0x42, 0x00}}),
                  "TGIFUnknownAppExtension", Cat({kAppHead, Text("ABCDEFGHIJ"), {0x02, 0x02, 0x41, 0x42, 0x00}}), -1,
                  std::string("ABCDEFGHIJ\x02")},
-        // Block size 12 or more: the identifier and raw blocks are kept, the block written as 11.
+        // Block size 12 or more: kept raw and written back as read. Written with size 11, this one
+        // would read as a looping extension, and raw blocks that are no loop data not at all.
         ReadCase{"BlockSize12", Cat({{0x21, 0xFF, 0x0C}, Text("NETSCAPE2.0Z"), {0x03, 0x01, 0x00, 0x00, 0x00}}),
-                 "TGIFUnknownAppExtension", Cat({kAppHead, Text("NETSCAPE2.0"), {0x03, 0x01, 0x00, 0x00, 0x00}}),
-                 -1, "NETSCAPE2.0"},
+                 "TGIFUnknownAppExtension", {}, -1, "NETSCAPE2.0"},
+        ReadCase{"BlockSize75", Cat({{0x21, 0xFF, 0x4B}, Text("NETSCAPE2.0"), Bytes(64, 'q'), {0x01, 0x01, 0x00}}),
+                 "TGIFUnknownAppExtension", {}, -1, "NETSCAPE2.0"},
         ReadCase{"Comment", {0x21, 0xFE, 0x02, 'o', 'k', 0x01, '!', 0x00}, "TGIFCommentExtension", {}, -1, ""},
         ReadCase{"PlainText", Cat({{0x21, 0x01, 0x0C}, Bytes(12, 7), {0x01, 'x', 0x00}}), "TGIFTextExtension", {}, -1,
                  ""},

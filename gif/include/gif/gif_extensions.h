@@ -167,6 +167,11 @@ public:
   void LoadFromStream(TStream& stream) override;
 
   TGIFAppIdentifier AppIdentifier{};
+  // The bytes that follow the 11 of the identifier in a block longer than 11, kept and written
+  // back, so that such a block reads again as the raw extension it was read as (written as a
+  // standard block, a registered identifier in it would have its data read as that class's).
+  // Empty for every standard block.
+  std::vector<std::uint8_t> IdentifierTail;
 
 protected:
   virtual void WriteAppData(TStream& stream);

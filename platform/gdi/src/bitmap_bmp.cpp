@@ -46,14 +46,14 @@ std::uint8_t Channel(std::uint32_t v, std::uint32_t mask) {
   return static_cast<std::uint8_t>(out >> (filled - 8));
 }
 
-// Decodes run-length data (4 or 8 bits) into an index buffer of width x height, bottom-up order.
-void DecodeRle(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
-               std::vector<std::uint8_t>& out) {
-  out.assign(static_cast<std::size_t>(width) * height, 0);
+// Decodes run-length data (4 or 8 bits) straight into the bitmap's rows, bottom-up unless the
+// header said top-down; pixels the data never reach stay 0.
+void DecodeRle(const std::uint8_t* data, std::size_t size, int bits, bool topDown, TBitmap& bitmap) {
+  const int width = bitmap.Width(), height = bitmap.Height();
   int x = 0, y = 0;
   std::size_t i = 0;
   auto put = [&](int value) {
-    if (x < width && y < height) out[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(value);
+    if (x < width && y < height) bitmap.SetPixelValue(x, topDown ? y : height - 1 - y, static_cast<std::uint32_t>(value));
     ++x;
   };
   while (i + 1 < size && y < height) {
@@ -155,21 +155,17 @@ void TBitmap::LoadFromStream(TStream& stream) {
   const std::size_t bitsSize = file.size() - offBits;
   const std::int64_t srcStride = RowStrideOf(static_cast<int>(width), bitCount);
 
+  // Uncompressed rows must all be there, and are looked for before the bitmap is made: a few bytes
+  // that declare a large bitmap are refused without asking for its memory.
+  if (!rle && static_cast<std::uint64_t>(srcStride) * height > bitsSize) Invalid();
+
   TBitmap loaded;
   loaded.format_ = format;
   loaded.colorTable_ = table;
   loaded.Allocate(static_cast<int>(width), static_cast<int>(height), format, false);
   if (rle) {
-    std::vector<std::uint8_t> indices;
-    DecodeRle(bits, bitsSize, bitCount, static_cast<int>(width), static_cast<int>(height), indices);
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = loaded.ScanLine(static_cast<int>(topDown ? y : height - 1 - y));
-      for (int x = 0; x < width; ++x)
-        loaded.SetPixelValue(x, static_cast<int>(topDown ? y : height - 1 - y), indices[static_cast<std::size_t>(y) * width + x]);
-      (void)row;
-    }
+    DecodeRle(bits, bitsSize, bitCount, topDown, loaded);
   } else {
-    if (static_cast<std::uint64_t>(srcStride) * height > bitsSize) Invalid();
     const bool customMasks = compression == BI_BITFIELDS &&
                              !(bitCount == 16 && (masks[1] == 0x7E0 || masks[1] == 0x3E0) && masks[2] == 0x1F) &&
                              !(bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gdi/bitmap.h"
 #include "gdi/exceptions.h"
 
@@ -123,6 +125,67 @@ TEST(Bitmaps, BmpRoundTripOfEveryFormat) {
     EXPECT_EQ(back.PixelFormat(), f);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) EXPECT_EQ(back.GetPixelRGB(x, y), b.GetPixelRGB(x, y)) << int(f);
+  }
+}
+
+namespace {
+
+// A BMP file with a 40-byte header, a table of `colours` grey entries and the given pixel data.
+std::vector<std::uint8_t> BmpFile(int width, int height, int bits, std::uint32_t compression, int colours,
+                                  const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> f = {'B', 'M'};
+  auto put32 = [&f](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const std::uint32_t offBits = 14 + 40 + 4 * static_cast<std::uint32_t>(colours);
+  put32(offBits + static_cast<std::uint32_t>(data.size()));
+  put32(0);
+  put32(offBits);
+  put32(40);
+  put32(static_cast<std::uint32_t>(width));
+  put32(static_cast<std::uint32_t>(height));
+  f.insert(f.end(), {1, 0, static_cast<std::uint8_t>(bits), 0});
+  put32(compression);
+  put32(static_cast<std::uint32_t>(data.size()));
+  put32(0);
+  put32(0);
+  put32(static_cast<std::uint32_t>(colours));
+  put32(0);
+  for (int i = 0; i < colours; ++i) f.insert(f.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+std::unique_ptr<TBitmap> LoadBmp(const std::vector<std::uint8_t>& bytes) {
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  s.SetPosition(0);
+  auto b = std::make_unique<TBitmap>();
+  b->LoadFromStream(s);
+  return b;
+}
+
+}  // namespace
+
+TEST(Bitmaps, RunLengthEscapes) {
+  // 6 x 3, 4 bits, bottom row first: a run of 3 pixels alternating 1 and 2, an absolute run of 3
+  // (padded to a word), end of line; a delta of (2, 1) skips the middle row, a run of 2 fives at
+  // x 2..3 of the top row, end of bitmap. Pixels the data skip stay 0.
+  const auto b = LoadBmp(BmpFile(6, 3, 4, BI_RLE4, 16,
+                                    {3, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 2, 1, 2, 0x55, 0, 1}));
+  const std::vector<std::vector<std::uint32_t>> expected = {{0, 0, 5, 5, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 2, 1, 3, 4, 5}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(b->GetPixelValue(x, y), expected[y][x]) << x << "," << y;
+  // 8 bits: an absolute run of odd length is padded; a run beyond the row is cut at its end.
+  const auto c = LoadBmp(BmpFile(3, 1, 8, BI_RLE8, 256, {0, 3, 7, 8, 9, 0, 5, 1, 0, 1}));
+  EXPECT_EQ(c->GetPixelValue(0, 0), 7u);
+  EXPECT_EQ(c->GetPixelValue(2, 0), 9u);
+}
+
+TEST(Bitmaps, DeclaredSizeIsCheckedBeforeTheBitmapIsMade) {
+  // A few bytes that declare 40000 x 40000 pixels: refused as not valid, not as out of memory.
+  for (int bits : {1, 8, 24, 32}) {
+    EXPECT_THROW(LoadBmp(BmpFile(40000, 40000, bits, BI_RGB, bits <= 8 ? 2 : 0, {1, 2, 3, 4})), EInvalidGraphic) << bits;
   }
 }
 

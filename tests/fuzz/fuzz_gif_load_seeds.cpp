@@ -1,4 +1,7 @@
-#include "gif_seed_corpus.h"
+// Seed inputs for fuzz_gif_load: files our own writer makes (every extension kind, both coders,
+// interlace, local and global tables) and byte-built files that sit on the edges of the format (cut
+// short, damaged codes, odd block sizes, padding, huge sizes without data).
+#include "fuzz_seeds.h"
 
 #include <memory>
 #include <random>
@@ -69,8 +72,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, Bytes>> GIFSeedCorpus() {
-  std::vector<std::pair<std::string, Bytes>> seeds;
+std::vector<TFuzzSeed> FuzzSeeds() {
+  std::vector<TFuzzSeed> seeds;
 
   // Files our writer makes.
   for (int variant = 0; variant < 6; ++variant) {
@@ -139,11 +142,22 @@ std::vector<std::pair<std::string, Bytes>> GIFSeedCorpus() {
                                          Descriptor(0, 0, 2, 2, 0), data}));
   seeds.emplace_back("app-size-12", Cat({Header(2, 2, 1), {0x21, 0xFF, 0x0C}, Bytes(12, 'Q'), {3, 1, 2, 0, 0},
                                          Descriptor(0, 0, 2, 2, 0), data}));
+  // Found by the round trip: an over-long identifier block whose first 11 bytes are a registered
+  // identifier, with raw blocks that are no loop data, once written back as a standard block that
+  // our reader refused ("Invalid GIF data").
+  seeds.emplace_back("found-app-size-75", Cat({Header(2, 2, 1), {0x21, 0xFF, 0x4B}, Bytes(app.begin() + 3, app.begin() + 14),
+                                               Bytes(64, 'q'), {1, 1, 0}, Descriptor(0, 0, 2, 2, 0), data, {0x3B}}));
+  // An unregistered identifier whose first data sub-block spells a registered one: read as a
+  // looping extension and written back as one with the unregistered identifier.
+  seeds.emplace_back("found-loop-in-data", Cat({Header(2, 2, 1), {0x21, 0xFF, 0x0B}, Bytes(11, 'Z'),
+                                                Bytes(app.begin() + 2, app.end()), Descriptor(0, 0, 2, 2, 0), data,
+                                                {0x3B}}));
   seeds.emplace_back("app-size-9", Cat({Header(2, 2, 1), {0x21, 0xFF, 0x09}, Bytes(9, 'Q'), {0}}));
   seeds.emplace_back("loop-short", Cat({Header(2, 2, 1), Bytes(app.begin(), app.begin() + 14), {2, 1, 5, 0}}));
   seeds.emplace_back("gce-cut", Cat({Header(2, 2, 1), {0x21, 0xF9, 0x04, 0x01}}));
   seeds.emplace_back("bad-introducer", Cat({Header(2, 2, 1), gce, {0x00}, Descriptor(0, 0, 2, 2, 0), data}));
   seeds.emplace_back("unknown-label", Cat({Header(2, 2, 1), {0x21, 0x02, 0}}));
   seeds.emplace_back("extensions-only", Cat({Header(2, 2, 1), gce, {0x3B}}));
+  for (TFuzzSeed& seed : seeds) seed.Name += ".gif";
   return seeds;
 }
