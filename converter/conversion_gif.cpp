@@ -89,7 +89,10 @@ void TRUN_FORM::FinishGif(Run& run) {
     FinishStrip(run);
     return;
   }
-  run.Gif->CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
+  // All five options: 0x1F.
+  run.Gif->CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupSortColors |
+                             CleanupReduceColors,
+                         ReduceNone, DitherNearest, 8);
   run.Gif->MergeColorTables();
   run.Gif->WriteToFile(run.Name);
   run.Gif.reset();
@@ -129,6 +132,7 @@ void TRUN_FORM::FinishStrip(Run& run) {
     WaitWithPump(50);
     AddDelay(frame, run.FrameDelay);
   }
+  // 0x17: every option but the colour sort, so each frame keeps its table of shared colours.
   run.Gif->CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupReduceColors,
                          ReduceNone, DitherNearest, 8);
   run.Gif->WriteToFile(run.Name);

@@ -1,0 +1,68 @@
+// Runs the converter's own conversion on one clip, as a user would: the main window opens the clip,
+// the output is 320 pixels wide at the given rate, and the settings dialog's Run makes one animated
+// GIF at the given quality. Prints "<seconds> <fixed-wait seconds>" on one line; the fixed waits
+// are the 60 ms per frame that the "Best" finishing sleeps between frames.
+// Usage: tarnivo_convert_driver <clip> <out folder> General|Good|Best <frames per second>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "main_form.h"
+#include "message_form.h"
+#include "run_form.h"
+#include "session_state.h"
+#include "ui/dialogs.h"
+#include "ui/application.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s clip out-folder General|Good|Best rate\n", argv[0]);
+    return 2;
+  }
+  const std::string clip = argv[1], out = argv[2], quality = argv[3];
+  const double rate = std::stod(argv[4]);
+  static int qtArgc = 1;
+  static char name[] = "tarnivo_convert_driver";
+  static char* qtArgv[] = {name, nullptr};
+  TApplication app(qtArgc, qtArgv);
+  TConverterSession session;
+  TForm1 main(session);
+  Tsure_Form sure(session, *main.main_button3);
+  TRUN_FORM dialog(session);
+  session.Form1 = &main;
+  session.sure_Form = &sure;
+  session.RUN_FORM = &dialog;
+  // The program folder with the video libraries, and a scratch Setup.ini beside the output.
+  std::filesystem::create_directories(out);
+  session.AppFolder = std::string(TARNIVO_PROGRAM_DIR) + "/";
+  // Every question is closed at once: the finish question opens nothing.
+  auto activate = sure.OnShow;
+  sure.OnShow = [&] {
+    activate();
+    QTimer::singleShot(0, [&] { sure.QorButton2Click(sure.QorButton2); });
+  };
+  ui::SetOpenDialogHandler([&](const ui::TOpenDialog&) -> std::optional<QString> { return QString::fromStdString(clip); });
+  main.OPEN_BUTTONClick(main.OPEN_BUTTON);
+  if (main.path->Text().isEmpty()) {
+    std::fprintf(stderr, "the clip could not be opened\n");
+    return 1;
+  }
+  main.pic_width->SetValue(320);
+  main.IPS->SetValue(rate);
+  dialog.RadioButton2->SetChecked(true);
+  dialog.Edit1->SetText(QString::fromStdString(out));
+  dialog.ComboBox1->SetItemIndex(0);
+  (quality == "General" ? dialog.RadioButton4 : quality == "Good" ? dialog.RadioButton5 : dialog.RadioButton3)->SetChecked(true);
+  dialog.ani_delay->SetText(QStringLiteral("100"));
+  const auto start = std::chrono::steady_clock::now();
+  main.SeekVideoTo(session.RangeStart);
+  dialog.RunConversion();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double waits = quality == "Best" ? 0.060 * session.OutputFrameCount : 0.0;
+  std::printf("%.3f %.3f\n", seconds, waits);
+  return dialog.LastTally.Written == 1 ? 0 : 1;
+}

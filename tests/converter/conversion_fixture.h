@@ -1,0 +1,156 @@
+#pragma once
+// A conversion run without a real video: the main window, the message dialog and the settings
+// dialog on one session, a scripted video whose frame k is filled with one colour of its own, and
+// a scripted user who answers each message dialog in turn and remembers what was asked.
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion_video.h"
+#include "gdi/bitmap.h"
+#include "main_form.h"
+#include "message_form.h"
+#include "run_form.h"
+#include "session_state.h"
+#include "test_app.h"
+
+namespace conversion_test {
+
+// The colour of frame k: distinct, far apart, exact through any reduction to few colours.
+inline std::uint8_t FrameShade(int k) { return static_cast<std::uint8_t>((k * 37) % 256); }
+
+class ScriptedVideo : public TConversionVideo {
+public:
+  ScriptedVideo(int width, int height, int frames, std::int64_t frameDuration)
+      : width_(width), height_(height), frames_(frames), frameDuration_(frameDuration) {
+    Show(0);
+  }
+  const TBitmap& LastDecodedFrame() override { return picture_; }
+  void DecodeNextFrame() override {
+    decoded_ = next_ < frames_;
+    if (!decoded_) {
+      pts_ = -1;
+      return;
+    }
+    Show(next_);
+  }
+  bool FrameDecoded() const override { return decoded_; }
+  std::int64_t CurrentFramePts() const override { return pts_; }
+  bool SeekVideoTo(std::int64_t target) override {
+    Seeks.push_back(target);
+    // The first frame at or after the target.
+    int k = static_cast<int>((target + frameDuration_ - 1) / frameDuration_);
+    if (k < frames_) Show(k);
+    return true;
+  }
+  void WaitPumping(std::int32_t) override { QApplication::processEvents(); }
+
+  std::vector<std::int64_t> Seeks;
+  int Decodes = 0;
+
+private:
+  void Show(int k) {
+    picture_.SetPixelFormat(pf24bit);
+    picture_.SetSize(width_, height_);
+    for (int y = 0; y < height_; ++y) std::memset(picture_.ScanLine(y), FrameShade(k), static_cast<std::size_t>(width_) * 3);
+    pts_ = k * frameDuration_;
+    decoded_ = true;
+    next_ = k + 1;
+    ++Decodes;
+  }
+  TBitmap picture_;
+  int width_, height_, frames_;
+  std::int64_t frameDuration_;
+  int next_ = 0;
+  bool decoded_ = true;
+  std::int64_t pts_ = 0;
+};
+
+class ConversionRun : public ::testing::Test, WithTestApp {
+protected:
+  ConversionRun() {
+    session.Form1 = &main;
+    session.sure_Form = &sure;
+    session.RUN_FORM = &dialog;
+    folder = std::filesystem::path(TARNIVO_TEST_TMP) / "conversion" /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    session.AppFolder = folder.string() + "/";
+    main.path->SetText(QString::fromStdString((folder / "clip.avi").string()));
+    // Every showing of the message dialog is answered by the next scripted answer (close button
+    // when none is left), after its activation has laid it out.
+    auto activate = sure.OnShow;
+    sure.OnShow = [this, activate] {
+      activate();
+      Asked.push_back(session.MessageText.toStdString());
+      AskedModes.push_back(session.MessageMode);
+      QTimer::singleShot(0, [this] { AnswerNext(); });
+    };
+  }
+
+  // A video of the given size and frames per second; the selection is [start, end] in seconds.
+  ScriptedVideo& UseVideo(int width, int height, int fps, int frames, double start, double end) {
+    auto video = std::make_unique<ScriptedVideo>(width, height, frames, 1000000 / fps);
+    ScriptedVideo& v = *video;
+    dialog.SetVideo(std::move(video));
+    session.VideoWidth = width;
+    session.VideoHeight = height;
+    session.FrameDuration = 1000000 / fps;
+    session.RangeStart = static_cast<std::int64_t>(start * 1000000);
+    session.RangeEnd = static_cast<std::int64_t>(end * 1000000);
+    session.PlayPos = session.RangeStart;
+    session.KeepAspect = false;
+    main.pic_width->SetValue(width);
+    main.pic_height->SetValue(height);
+    return v;
+  }
+
+  // Format index, folder choice and rate, then the dialog's Run.
+  void RunWith(int format, double rate) {
+    dialog.ComboBox1->SetItemIndex(format);
+    main.IPS->SetValue(rate);
+    dialog.QorButton1Click(dialog.QorButton1);
+  }
+
+  void AnswerNext() {
+    if (!sure.isVisible()) return;
+    const char answer = Answers.empty() ? 'X' : Answers.front();
+    if (!Answers.empty()) Answers.pop_front();
+    using B = ui::TMouseButton;
+    switch (answer) {
+      case 'O': sure.OK_buttonMouseUp(sure.OK_button, B::mbLeft, {}, 1, 1); break;
+      case 'Y': sure.YESALL_buttonMouseUp(sure.YESALL_button, B::mbLeft, {}, 1, 1); break;
+      case 'N': sure.NO_buttonMouseUp(sure.NO_button, B::mbLeft, {}, 1, 1); break;
+      case 'C': sure.cancel_buttonMouseUp(sure.cancel_button, B::mbLeft, {}, 1, 1); break;
+      default: sure.QorButton2Click(sure.QorButton2); break;
+    }
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TConverterSession session;
+  TForm1 main{session};
+  Tsure_Form sure{session, *main.main_button3};
+  TRUN_FORM dialog{session};
+  std::filesystem::path folder;
+  std::deque<char> Answers;  // 'O' OK, 'Y' Yes to all, 'N' No, 'C' Cancel, anything else the close button
+  std::vector<std::string> Asked;
+  std::vector<int> AskedModes;
+};
+
+inline const std::string kFinish =
+    "                 Generation process finish!\r         Do you want to open destination folder?";
+
+}  // namespace conversion_test

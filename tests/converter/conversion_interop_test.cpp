@@ -1,0 +1,180 @@
+// Conversions end to end from a generated video through the window's own handlers (open, then the
+// settings dialog's Run), judged by ffprobe, gifsicle and ImageMagick.
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+
+#include "conversion_fixture.h"
+#include "video_fixtures.h"
+#include "ui/dialogs.h"
+
+using namespace conversion_test;
+using namespace video_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Run(const std::string& command) {
+  int status = 0;
+  std::string out = RunCommand(command, status);
+  EXPECT_EQ(status, 0) << command << "\n" << out;
+  return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// PSNR of two equally long byte strings.
+double Psnr(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+    sum += d * d;
+  }
+  const double mse = sum / static_cast<double>(a.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class EndToEnd : public ConversionRun {
+protected:
+  EndToEnd() {
+    // The program folder holds the video libraries; Setup.ini goes into this test's own folder.
+    fs::create_directory_symlink(LibAVFolder(), folder / "LibAV");
+    clip = MakeClip("convert", "avi", "-f lavfi -i testsrc2=size=320x240:rate=10:duration=3 -c:v mpeg4 -q:v 2");
+    auto before = ui::SetOpenDialogHandler([this](const ui::TOpenDialog&) -> std::optional<QString> {
+      return QString::fromStdString(clip.string());
+    });
+    main.OPEN_BUTTONClick(main.OPEN_BUTTON);
+    ui::SetOpenDialogHandler(before);
+    EXPECT_EQ(main.path->Text().toStdString(), clip.string());
+    dialog.RadioButton2->SetChecked(true);
+    dialog.Edit1->SetText(QString::fromStdString((folder / "out").string()));
+  }
+
+  // What the main window's Run does before the dialog: seek to the selection start.
+  void Convert(int format, double rate) {
+    main.IPS->SetValue(rate);
+    main.SeekVideoTo(session.RangeStart);
+    dialog.ComboBox1->SetItemIndex(format);
+    dialog.QorButton1Click(dialog.QorButton1);
+  }
+  fs::path Out(const std::string& name) const { return folder / "out" / name; }
+
+  fs::path clip;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, AnimatedGifAtEachQuality) {
+  ASSERT_EQ(session.VideoWidth, 320);
+  session.RangeEnd = 2000000;  // the first two seconds at 5 a second: 10 frames
+  struct Case {
+    TRadioButton* quality;
+    const char* name;
+    bool globalTable;
+    double minimumPsnr;
+  } cases[] = {{dialog.RadioButton4, "General", true, 18}, {dialog.RadioButton5, "Good", true, 20},
+               {dialog.RadioButton3, "Best", false, 26}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Out("convert.gif"));
+    c.quality->SetChecked(true);
+    dialog.ani_delay->SetText(QStringLiteral("70"));
+    Convert(0, 5);
+    const fs::path gif = Out("convert.gif");
+    ASSERT_TRUE(fs::exists(gif));
+    EXPECT_EQ(ProbeValue(gif, "stream=nb_read_frames", true), "10");
+    const std::string info = Run("gifsicle --info " + Quoted(gif) + " 2>&1");
+    EXPECT_NE(info.find("loop forever"), std::string::npos) << info;
+    EXPECT_EQ(Count(info, "delay 0.07s"), 10) << info;
+    if (c.globalTable) {
+      EXPECT_NE(info.find("global color table"), std::string::npos) << info;
+      EXPECT_EQ(Count(info, "local color table"), 0) << info;
+    }
+    // One palette of at most 256 colours over every frame (the shared one for Best).
+    const int colours = std::stoi(Run("convert " + Quoted(gif) + " -coalesce -append -format %k info:"));
+    EXPECT_LE(colours, 256);
+    // Each frame is the source frame at its sample time, reduced as the quality says.
+    const std::string frames = Run("ffmpeg -v error -i " + Quoted(gif) + " -f rawvideo -pix_fmt bgr24 -");
+    const std::size_t frameBytes = 320 * 240 * 3;
+    ASSERT_EQ(frames.size(), frameBytes * 10);
+    for (int k = 0; k < 10; k += 3) {
+      const std::string source = FfmpegFrameAt(clip, std::to_string(k * 0.2), true);
+      EXPECT_GE(Psnr(frames.substr(k * frameBytes, frameBytes), source), c.minimumPsnr) << "frame " << k;
+    }
+  }
+}
+
+TEST_F(EndToEnd, EveryStillFormatIsReadByAnOutsideTool) {
+  session.RangeEnd = 1000000;  // one second at 2 a second: two stills of each
+  struct Case {
+    int format;
+    std::function<void()> options;
+    const char* file;
+    const char* identify;  // "%m %w %h"
+  } cases[] = {
+      {1, [] {}, "convert0.gif", "GIF 320 240"},
+      {2, [this] { dialog.jpeg_quality->SetValue(60); }, "convert0.jpg", "JPEG 320 240"},
+      {3, [this] { dialog.bmp_bw1->SetChecked(true); }, "convert0.bmp", "BMP 320 240"},
+      {3, [this] { dialog.bmp_16->SetChecked(true); }, "convert1.bmp", "BMP 320 240"},
+      {4, [this] { dialog.tga_comession->SetChecked(true); }, "convert0.tga", "TGA 320 240"},
+      {5, [this] { dialog.TIF_COMBOBOX1->SetItemIndex(2); }, "convert0.tif", "TIFF 320 240"},
+      {6, [] {}, "convert0.pcx", "PCX 320 240"},
+      {7, [] {}, "convert0.png", "PNG 320 240"},
+      {8, [this] { dialog.ico_size_64->SetChecked(true); }, "convert0.ico", "ICO 64 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(folder / "out");
+    c.options();
+    Convert(c.format, 2);
+    ASSERT_TRUE(fs::exists(Out(c.file)));
+    EXPECT_EQ(Run("identify -format '%m %w %h' " + Quoted(Out(c.file)) + " 2>&1"), c.identify);
+  }
+  // The JPEG, the TIFF compression and the 1-bit BMP.
+  fs::remove_all(folder / "out");
+  Convert(2, 2);
+  EXPECT_EQ(Run("identify -format '%[EXIF:Make]|%[EXIF:Model]|%[EXIF:Software]|%Q' " + Quoted(Out("convert1.jpg"))),
+            "Qor|Irvel Digital Studio|Tarnivo|60");
+  for (auto [item, compression] : {std::pair{1, "LZW"}, std::pair{2, "JPEG"}, std::pair{3, "Zip"}}) {
+    fs::remove_all(folder / "out");
+    dialog.TIF_COMBOBOX1->SetItemIndex(item);
+    Convert(5, 2);
+    EXPECT_EQ(Run("identify -format '%C' " + Quoted(Out("convert0.tif"))), compression);
+  }
+  fs::remove_all(folder / "out");
+  dialog.bmp_bw->SetChecked(true);
+  Convert(3, 2);
+  std::ifstream bmp(Out("convert0.bmp"), std::ios::binary);
+  char header[30] = {};
+  bmp.read(header, sizeof header);
+  EXPECT_EQ(header[28], 1);  // bits per pixel
+  EXPECT_EQ(Run("identify -format '%k' " + Quoted(Out("convert0.bmp"))), "2");
+}
+
+TEST_F(EndToEnd, TheWallAndAPlantedUnwritableTarget) {
+  main.RadioButton2->SetChecked(true);
+  main.row_info->SetValue(2);
+  main.col_info->SetValue(3);
+  main.space_info->SetValue(4);
+  main.pic_width->SetValue(160);
+  main.pic_height->SetValue(120);
+  Convert(2, 2);
+  EXPECT_EQ(Run("identify -format '%m %w %h' " + Quoted(Out("convert.jpg"))), "JPEG 496 252");
+
+  main.RadioButton1->SetChecked(true);
+  fs::remove_all(folder / "out");
+  fs::create_directories(Out("convert0.png"));
+  Answers = {'Y', 'X', 'X'};
+  session.RangeEnd = 1000000;
+  Convert(7, 2);
+  ASSERT_GE(Asked.size(), 2u);
+  EXPECT_EQ(Asked[1].rfind("          1 output file(s) could not be written:\rconvert0.png: ", 0), 0u) << Asked[1];
+  EXPECT_TRUE(fs::is_directory(Out("convert0.png")));
+  EXPECT_EQ(Run("identify -format '%m %w %h' " + Quoted(Out("convert1.png"))), "PNG 160 120");
+}

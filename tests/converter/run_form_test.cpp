@@ -1,0 +1,167 @@
+// The conversion settings dialog: its panels, its option handlers and what it keeps in Setup.ini.
+#include <QTest>
+
+#include <fstream>
+
+#include "conversion_fixture.h"
+#include "os/ini_file.h"
+#include "ui/color_dialog.h"
+
+using namespace conversion_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SettingsDialog : public ConversionRun {
+protected:
+  // Opens the dialog modally, runs `during` inside the showing and closes it with the close
+  // button unless `during` ended the showing itself.
+  void Open(const std::function<void()>& during) {
+    QTimer::singleShot(0, [&] {
+      during();
+      if (dialog.Modal() && dialog.ModalResult() == mrNone) dialog.QorButton2Click(dialog.QorButton2);
+    });
+    dialog.ShowModal();
+  }
+  void WriteIni(const std::string& text) { std::ofstream(folder / "Setup.ini", std::ios::binary) << text; }
+  TGroupBox* ShownPanel() const {
+    TGroupBox* shown = nullptr;
+    for (TGroupBox* g : {dialog.gif_setup, dialog.jpeg_setup, dialog.bmp_setup, dialog.tga_setup, dialog.TIF_SETUP,
+                         dialog.ICO_SETUP})
+      if (g->isVisible()) {
+        EXPECT_EQ(shown, nullptr) << "two panels show";
+        shown = g;
+      }
+    return shown;
+  }
+};
+
+}  // namespace
+
+TEST_F(SettingsDialog, WithoutSetupIniItOpensWithTheVideoFolderAndTheAnimatedGif) {
+  EXPECT_EQ(dialog.ComboBox1->ItemIndex(), -1);  // no selection before the first opening
+  Open([&] {
+    EXPECT_TRUE(dialog.RadioButton1->Checked());
+    EXPECT_EQ(dialog.Edit1->Text(), QString());
+    EXPECT_FALSE(dialog.Edit1->isEnabled());
+    EXPECT_EQ(dialog.ComboBox1->ItemIndex(), 0);
+    EXPECT_EQ(ShownPanel(), dialog.gif_setup);
+    EXPECT_EQ(dialog.gif_setup->pos(), QPoint(112, 158));
+    EXPECT_EQ(dialog.Label8->Caption(), QStringLiteral("Quality : 80"));
+    EXPECT_EQ(dialog.ani_delay->Text(), QStringLiteral("50"));
+    EXPECT_TRUE(dialog.RadioButton3->Checked());
+  });
+  // Closing writes nothing.
+  EXPECT_FALSE(fs::exists(folder / "Setup.ini"));
+}
+
+TEST_F(SettingsDialog, StoredValuesAreReadAtEachOpeningAndClosingLeavesTheFileByteForByte) {
+  const std::string text = "; mine\r\n[Other]\r\nOutputFormat=1\r\n[Setup]\r\nOutputDir = /some/where \r\nOutputOption=7\r\nOutputFormat=5\r\n";
+  WriteIni(text);
+  Open([&] {
+    EXPECT_TRUE(dialog.RadioButton2->Checked());
+    EXPECT_TRUE(dialog.Edit1->isEnabled());
+    EXPECT_TRUE(dialog.openfolderbutton->isEnabled());
+    EXPECT_EQ(dialog.Edit1->Text(), QStringLiteral("/some/where"));
+    EXPECT_EQ(dialog.ComboBox1->ItemIndex(), 5);
+    EXPECT_EQ(ShownPanel(), dialog.TIF_SETUP);
+  });
+  EXPECT_EQ(ReadAll(folder / "Setup.ini"), text);
+
+  struct Case {
+    const char* format;
+    int index;
+    TGroupBox* panel;
+  } cases[] = {{"9", -1, nullptr}, {"x1", 0, dialog.gif_setup}, {"", 0, dialog.gif_setup}, {"6", 6, nullptr},
+               {"8", 8, dialog.ICO_SETUP}, {"-1", -1, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    WriteIni(std::string("[Setup]\nOutputFormat=") + c.format + "\n");
+    Open([&] {
+      EXPECT_EQ(dialog.ComboBox1->ItemIndex(), c.index);
+      EXPECT_EQ(ShownPanel(), c.panel);
+    });
+  }
+}
+
+TEST_F(SettingsDialog, FormatChoiceShowsItsPanel) {
+  TGroupBox* panels[] = {dialog.gif_setup, nullptr, dialog.jpeg_setup, dialog.bmp_setup, dialog.tga_setup,
+                         dialog.TIF_SETUP, nullptr, nullptr, dialog.ICO_SETUP};
+  Open([&] {
+    for (int i = 0; i < 9; ++i) {
+      dialog.ComboBox1->SetItemIndex(i);
+      dialog.ComboBox1Change(dialog.ComboBox1);
+      EXPECT_EQ(ShownPanel(), panels[i]) << i;
+    }
+  });
+}
+
+TEST_F(SettingsDialog, DelayPresetsAndTheDelayFieldTakeOnlyDigits) {
+  Open([&] {
+    dialog.ani_delay1->SetItemIndex(0);
+    dialog.ani_delay1Select(dialog.ani_delay1);
+    EXPECT_EQ(dialog.ani_delay->Text(), QStringLiteral("0"));
+    dialog.ani_delay1->SetItemIndex(4);
+    dialog.ani_delay1Select(dialog.ani_delay1);
+    EXPECT_EQ(dialog.ani_delay->Text(), QStringLiteral("500"));
+    dialog.ani_delay->SetText(QString());
+    dialog.ani_delay->setFocus();
+    QTest::keyClicks(dialog.ani_delay, QStringLiteral("1a-2 3"));
+    EXPECT_EQ(dialog.ani_delay->Text(), QStringLiteral("123"));
+    QTest::keyClick(dialog.ani_delay, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.ani_delay->Text(), QStringLiteral("12"));
+    dialog.jpeg_quality->SetValue(33);
+    EXPECT_EQ(dialog.Label8->Caption(), QStringLiteral("Quality : 33"));
+  });
+}
+
+TEST_F(SettingsDialog, TheSwatchTakesTheColourDialogsColourConfirmedOrNot) {
+  int asked = 0;
+  auto before = ui::SetColorDialogHandler([&](const ui::TColorDialog&) -> std::optional<QColor> {
+    ++asked;
+    return asked == 2 ? std::optional<QColor>(QColor(10, 20, 30)) : std::nullopt;
+  });
+  dialog.ico_cMouseDown(dialog.ico_c, ui::TMouseButton::mbLeft, {}, 1, 1);
+  EXPECT_EQ(asked, 0);  // only while "TranspColor " is checked
+  EXPECT_EQ(dialog.ico_c->BrushColor(), QColor(Qt::white));
+  dialog.ico_tc->SetChecked(true);
+  dialog.ico_cMouseDown(dialog.ico_c, ui::TMouseButton::mbLeft, {}, 1, 1);
+  EXPECT_EQ(dialog.ico_c->BrushColor(), QColor(Qt::black));  // cancelled at first use
+  dialog.ico_cMouseDown(dialog.ico_c, ui::TMouseButton::mbLeft, {}, 1, 1);
+  EXPECT_EQ(dialog.ico_c->BrushColor(), QColor(10, 20, 30));
+  dialog.ico_cMouseDown(dialog.ico_c, ui::TMouseButton::mbLeft, {}, 1, 1);
+  EXPECT_EQ(dialog.ico_c->BrushColor(), QColor(10, 20, 30));  // the dialog kept the last confirmed one
+  ui::SetColorDialogHandler(before);
+}
+
+TEST_F(SettingsDialog, RunWithAnEmptyFolderTellsAndStillStoresTheKeysAndCloses) {
+  WriteIni("# kept\n[Setup]\nOutputDir=/old\nExtra=1\n");
+  UseVideo(32, 24, 10, 100, 0, 1);
+  Open([&] {
+    dialog.RadioButton2->SetChecked(true);
+    dialog.Edit1->SetText(QString());
+    dialog.ComboBox1->SetItemIndex(3);
+    dialog.QorButton1Click(dialog.QorButton1);
+    EXPECT_NE(dialog.ModalResult(), mrNone);  // the showing ends
+  });
+  EXPECT_EQ(Asked, std::vector<std::string>{"          Please select output folder!"});
+  EXPECT_EQ(ReadAll(folder / "Setup.ini"), "# kept\n[Setup]\nOutputDir=\nExtra=1\nOutputOption=1\nOutputFormat=3\n");
+}
+
+TEST_F(SettingsDialog, AFailedStoreIsToldAndTheDialogClosesAllTheSame) {
+  UseVideo(32, 24, 10, 100, 0, 0.1);
+  // A folder stands where Setup.ini should be written.
+  fs::create_directory(folder / "Setup.ini");
+  Open([&] {
+    dialog.ComboBox1->SetItemIndex(7);
+    dialog.QorButton1Click(dialog.QorButton1);
+    EXPECT_NE(dialog.ModalResult(), mrNone);  // the showing ends
+  });
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].rfind("The settings could not be stored:\r", 0), 0u) << Asked[0];
+}
