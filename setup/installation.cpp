@@ -36,8 +36,9 @@ constexpr fs::perms kDataMode =
 
 fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
 
-void Tip(QWidget* owner, const char* text) {
-  ui::MessageBox(owner, QString::fromUtf8(text), QStringLiteral("Tip"), ui::TMsgButtons::Ok);
+// The installation's messages are plain message boxes: OK only, the application's title above.
+void Tell(QWidget* owner, const char* text) {
+  ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
 
 // The folder the user gave, as an absolute path in normal form: the list holds absolute paths,
@@ -63,7 +64,7 @@ void TForm1::Button9Click() {
     folderReady = fs::is_directory(PathOf(InstallDir), ec);
   }
   if (!folderReady) {
-    Tip(this, SCreateFolderFailed);
+    Tell(this, SCreateFolderFailed);
     Panel4->hide();
     ShowPage(Panel2);
     ResetDestinationForUser();
@@ -117,7 +118,7 @@ void TForm1::Button9Click() {
   }
   if (!SaveInstallList()) {
     // Without its list the installation cannot be removed again: not a finished setup.
-    Tip(this, SSetupDamaged);
+    Tell(this, SSetupDamaged);
     EndSetup();
     return;
   }
@@ -126,7 +127,7 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::PayloadDamaged() {
-  Tip(this, SSetupDamaged);
+  Tell(this, SSetupDamaged);
   // What was written stays on disk; the list names it, so the uninstaller can still remove it.
   SaveInstallList();
   EndSetup();
@@ -156,7 +157,7 @@ void TForm1::CreateDesktopShortcut(const QString& name, const QString& target) {
 
 void TForm1::testClick() {
   if (!DdeClientConv1.OpenLink()) {
-    Tip(this, SNoProgramItem);
+    Tell(this, SNoProgramItem);
     return;
   }
   DdeClientConv1.ExecuteMacro("[CreateGroup(Tarnivo,Tarnivo)]");

@@ -41,6 +41,11 @@ int Tip(QWidget* owner, const QString& text, ui::TMsgButtons buttons, ui::TMsgIc
   return ui::MessageBox(owner, text, QStringLiteral("Tip"), buttons, icon);
 }
 
+// The two error reports are plain message boxes with the application's title above.
+void Tell(QWidget* owner, const char* text) {
+  ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
+}
+
 bool ReadWhole(const fs::path& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -148,7 +153,7 @@ void TForm1::FirstRun() {
   }
   if (!StartCopy()) {
     Aborted = true;
-    Tip(this, QString::fromUtf8(SUninstallError), ui::TMsgButtons::Ok, ui::TMsgIcon::None);
+    Tell(this, SUninstallError);
   }
   EndProgram();
 }
@@ -183,7 +188,7 @@ void TForm1::LoadList() {
   for (const std::string& line : lines) ListBox1 << QString::fromStdString(line);
   if (!HasListMarker(lines)) {
     Aborted = true;
-    Tip(this, QString::fromUtf8(SUninstallError), ui::TMsgButtons::Ok, ui::TMsgIcon::None);
+    Tell(this, SUninstallError);
     Close();
   }
 }
@@ -207,7 +212,7 @@ void TForm1::Timer1Timer() {
   QThread::msleep(200);
 
   if (!DdeClientConv1.OpenLink()) {
-    Tip(this, QString::fromUtf8(SNoGroupDelete), ui::TMsgButtons::Ok, ui::TMsgIcon::None);
+    Tell(this, SNoGroupDelete);
     EndProgram();
     return;
   }
@@ -263,9 +268,12 @@ void TForm1::RemoveFiles() {
 }
 
 void TForm1::FormClose() {
-  if (!secondRun_) return;
-  std::error_code ec;
-  fs::remove(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), ec);
+  if (secondRun_) {
+    std::error_code ec;
+    fs::remove(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), ec);
+  }
+  // Closing the window ends the program, also while it is still being made (an unusable list).
+  EndProgram();
 }
 
 void TForm1::EndProgram() {

@@ -50,6 +50,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 class Installation : public ::testing::Test, public WithTestApp {
 protected:
   void SetUp() override {
+    TestApp()->SetTitle(QStringLiteral("Setup-TARNIVO"));
     home = std::make_unique<TestHome>();
     desktop = std::make_unique<AnsweredDesktop>();
     // Blanks, a comma and parentheses: the group commands must carry the folder whole.
@@ -211,7 +212,9 @@ TEST_F(Installation, AGroupServiceThatDoesNotAnswerIsReportedOnceAndTheInstallGo
   Install(form, target);
   ASSERT_EQ(desktop->Boxes.size(), 1u);
   EXPECT_EQ(desktop->Boxes[0].Text, QStringLiteral("Can not establish program item,setup not be complete."));
-  EXPECT_EQ(desktop->Boxes[0].Caption, QStringLiteral("Tip"));
+  // A plain message box: the application's title, OK only.
+  EXPECT_EQ(desktop->Boxes[0].Caption, QStringLiteral("Setup-TARNIVO"));
+  EXPECT_EQ(desktop->Boxes[0].Buttons, ui::TMsgButtons::Ok);
   EXPECT_EQ(form.CurrentPage(), form.Panel6);
   EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")).size(), setup::EmbeddedPayload().size() + 3);
 }

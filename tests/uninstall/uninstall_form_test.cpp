@@ -27,6 +27,7 @@ std::vector<os::TProcessEntry> NoConverter() { return {{1, "init"}, {2, "Uninsta
 class Uninstaller : public ::testing::Test, public WithTestApp {
 protected:
   void SetUp() override {
+    TestApp()->SetTitle(QStringLiteral("Tarnivo Uninstall"));
     home = std::make_unique<TestHome>();
     install = home->Root / "My Programs" / "Tarnivo";
     fs::create_directories(install / "LibAV");
@@ -115,6 +116,7 @@ TEST_F(Uninstaller, ARunningTarnivoProcessIsRefusedAfterTheTimerAndTheListStays)
   EXPECT_EQ(desktop.Boxes[1].Caption, QStringLiteral("Tip"));
   EXPECT_EQ(desktop.Boxes[1].Icon, ui::TMsgIcon::Error);
   EXPECT_FALSE(form.Visible());
+  EXPECT_TRUE(form.Ended());
   EXPECT_TRUE(desktop.Started.empty());
   EXPECT_TRUE(fs::exists(install / "Uninstall.txt"));
   EXPECT_TRUE(fs::exists(install / "Tarnivo"));
@@ -145,6 +147,7 @@ TEST_F(Uninstaller, AFirstRunWithoutItsListReportsTheErrorAndStartsNothing) {
   EXPECT_TRUE(form.Ended());
   ASSERT_EQ(desktop.Boxes.size(), 2u);
   EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!"));
+  EXPECT_EQ(desktop.Boxes[1].Caption, QStringLiteral("Tarnivo Uninstall"));
   EXPECT_TRUE(desktop.Started.empty());
   EXPECT_TRUE(FilesBelow(home->Temp).empty());
 }
@@ -223,6 +226,7 @@ TEST_F(Uninstaller, AnUnusableListIsAnErrorAndItsCopyIsRemoved) {
     TUninstallRun run = CopyStarted(desktop);
     TForm1 second(run);
     EXPECT_TRUE(second.Aborted);
+    EXPECT_TRUE(second.Ended());  // the program does not wait on a window that has nothing to do
     ASSERT_EQ(desktop.Boxes.size(), 2u);
     EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!"));
     EXPECT_FALSE(fs::exists(run.OwnPath.parent_path() / "Uninstall.txt"));
