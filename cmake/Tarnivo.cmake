@@ -10,8 +10,14 @@ function(tarnivo_add_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # One main for all (tests/support/test_main.cpp): the codec's start-up where the codec is linked,
+  # and the palette-handle check of the sanitizer build.
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tarnivo_gdi GTest::gtest GTest::gmock)
+  if(TARNIVO_SANITIZE)
+    target_compile_definitions(${name} PRIVATE TARNIVO_CHECK_PALETTE_HANDLES)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TARNIVO_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp"
                                              TARNIVO_PROGRAM_DIR="${TARNIVO_PROGRAM_DIR}"

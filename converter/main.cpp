@@ -1,4 +1,8 @@
 // Tarnivo: turns a stretch of a video into an animated GIF, a "TV Wall" or a series of stills.
+#include "gif/gif_image.h"
 #include "program_entry.h"
 
-int main(int argc, char** argv) { return RunConverter(argc, argv); }
+int main(int argc, char** argv) {
+  const TGIFCodecScope codec;  // the codec's start-up and, at the end of the run, its shut-down
+  return RunConverter(argc, argv);
+}

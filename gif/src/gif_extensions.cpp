@@ -3,6 +3,7 @@
 #include "gif/gif_extensions.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "gif/gif_frame.h"
 #include "gif/gif_support.h"
@@ -399,11 +400,33 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TPersistent* parent) {
 // --- registries ---------------------------------------------------------------------------------
 
 namespace {
-// Plain pointers, owned here and freed only by ReleaseExtensionRegistries: the codec's shut-down
-// runs from another file's static object at program exit, possibly after this file's statics would
-// have been destroyed, so nothing may destroy the registries behind its back.
+// Plain pointers, owned here and freed only by ReleaseExtensionRegistries (the codec's shut-down),
+// so that nothing destroys them behind a caller's back at program exit. The lock makes their
+// creation on first use and their release safe from any thread; lookups take it too, as a later
+// registration may change a registry.
+std::mutex gRegistryLock;
 TExtensionList* gLabelRegistry = nullptr;
 TAppExtensionList* gIdentifierRegistry = nullptr;
+
+TExtensionList& LabelRegistryLocked() {
+  if (!gLabelRegistry) {
+    gLabelRegistry = new TExtensionList();
+    gLabelRegistry->Add(ExtPlainText, TGIFTextExtension::StaticClass());
+    gLabelRegistry->Add(ExtGraphicControl, TGIFGraphicControlExtension::StaticClass());
+    gLabelRegistry->Add(ExtComment, TGIFCommentExtension::StaticClass());
+    gLabelRegistry->Add(ExtApplication, TGIFApplicationExtension::StaticClass());
+  }
+  return *gLabelRegistry;
+}
+
+TAppExtensionList& IdentifierRegistryLocked() {
+  if (!gIdentifierRegistry) {
+    gIdentifierRegistry = new TAppExtensionList();
+    gIdentifierRegistry->Add(AppIdentifierOf("NETSCAPE2.0"), TGIFAppExtNSLoop::StaticClass());
+    gIdentifierRegistry->Add(AppIdentifierOf("ANIMEXTS1.0"), TGIFAppExtNSLoop::StaticClass());
+  }
+  return *gIdentifierRegistry;
+}
 }  // namespace
 
 TGIFExtensionClass TExtensionList::Find(std::uint8_t label) const {
@@ -419,42 +442,47 @@ TGIFExtensionClass TAppExtensionList::Find(const TGIFAppIdentifier& identifier) 
 }
 
 TExtensionList& LabelRegistry() {
-  if (!gLabelRegistry) {
-    gLabelRegistry = new TExtensionList();
-    gLabelRegistry->Add(ExtPlainText, TGIFTextExtension::StaticClass());
-    gLabelRegistry->Add(ExtGraphicControl, TGIFGraphicControlExtension::StaticClass());
-    gLabelRegistry->Add(ExtComment, TGIFCommentExtension::StaticClass());
-    gLabelRegistry->Add(ExtApplication, TGIFApplicationExtension::StaticClass());
-  }
-  return *gLabelRegistry;
+  std::lock_guard lock(gRegistryLock);
+  return LabelRegistryLocked();
 }
 
 TAppExtensionList& IdentifierRegistry() {
-  if (!gIdentifierRegistry) {
-    gIdentifierRegistry = new TAppExtensionList();
-    gIdentifierRegistry->Add(AppIdentifierOf("NETSCAPE2.0"), TGIFAppExtNSLoop::StaticClass());
-    gIdentifierRegistry->Add(AppIdentifierOf("ANIMEXTS1.0"), TGIFAppExtNSLoop::StaticClass());
-  }
-  return *gIdentifierRegistry;
+  std::lock_guard lock(gRegistryLock);
+  return IdentifierRegistryLocked();
+}
+
+void CreateExtensionRegistries() {
+  std::lock_guard lock(gRegistryLock);
+  LabelRegistryLocked();
+  IdentifierRegistryLocked();
 }
 
 void ReleaseExtensionRegistries() {
+  std::lock_guard lock(gRegistryLock);
   delete gLabelRegistry;
   gLabelRegistry = nullptr;
   delete gIdentifierRegistry;
   gIdentifierRegistry = nullptr;
 }
 
-TGIFExtensionClass ClassOfLabel(std::uint8_t label) { return LabelRegistry().Find(label); }
-
-TGIFExtensionClass ClassOfIdentifier(const TGIFAppIdentifier& identifier) {
-  return IdentifierRegistry().Find(identifier);
+TGIFExtensionClass ClassOfLabel(std::uint8_t label) {
+  std::lock_guard lock(gRegistryLock);
+  return LabelRegistryLocked().Find(label);
 }
 
-void RegisterLabel(std::uint8_t label, TGIFExtensionClass cls) { LabelRegistry().Add(label, cls); }
+TGIFExtensionClass ClassOfIdentifier(const TGIFAppIdentifier& identifier) {
+  std::lock_guard lock(gRegistryLock);
+  return IdentifierRegistryLocked().Find(identifier);
+}
+
+void RegisterLabel(std::uint8_t label, TGIFExtensionClass cls) {
+  std::lock_guard lock(gRegistryLock);
+  LabelRegistryLocked().Add(label, cls);
+}
 
 void RegisterIdentifier(const TGIFAppIdentifier& identifier, TGIFExtensionClass cls) {
-  IdentifierRegistry().Add(identifier, cls);
+  std::lock_guard lock(gRegistryLock);
+  IdentifierRegistryLocked().Add(identifier, cls);
 }
 
 TGIFAppIdentifier AppIdentifierOf(const std::string& text) {

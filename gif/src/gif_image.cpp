@@ -1,17 +1,12 @@
 #include "gif/gif_image.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
 
 #include "gdi/exceptions.h"
+#include "gdi/file_replace.h"
 #include "gif/gif_support.h"
 
 TGIFImage::TGIFImage()
@@ -35,8 +30,7 @@ TGIFImage::~TGIFImage() {
   frameList_.reset();
   fileHeader_.reset();
   screenBitmap_.reset();
-  if (cachedPalette_) DeleteObject(cachedPalette_);
-  cachedPalette_ = 0;
+  cachedPalette_.reset();
 }
 
 void TGIFImage::ClearImage() {
@@ -134,41 +128,8 @@ void TGIFImage::LoadFromStream(TStream& stream) {
   ProgressReport(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::ProgressLoading);
 }
 
-namespace {
-
-// The permissions a newly created file would get: 0666 less the process's umask.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-}  // namespace
-
 void TGIFImage::WriteToFile(const std::filesystem::path& fileName) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + fileName.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName.string() + "\". " + std::strerror(errno));
-  struct stat existing {};
-  const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
-  ::fchmod(fd, mode);
-  ::close(fd);
-  const fs::path temporary(pattern);
-  try {
-    {
-      TFileStream stream(temporary, TFileMode::fmCreate);
-      SaveToStream(stream);
-    }
-    std::error_code ec;
-    fs::rename(temporary, fileName, ec);
-    if (ec) throw EFCreateError("Cannot create file \"" + fileName.string() + "\". " + ec.message());
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
+  ReplaceFile(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -280,23 +241,22 @@ HPALETTE TGIFImage::ImagePalette() {
   if (screenBitmap_) {
     if (const HPALETTE p = screenBitmap_->Palette()) return p;
   }
-  if (cachedPalette_) return cachedPalette_;
+  if (cachedPalette_) return cachedPalette_.get();
   if (DitherApplies()) {
-    cachedPalette_ = WebSafePalette();
-    return cachedPalette_;
+    cachedPalette_.reset(WebSafePalette());
+    return cachedPalette_.get();
   }
   if (GlobalColorTable().ColorCount() > 0) {
-    cachedPalette_ = GlobalColorTable().CreatePaletteHandle();
-    return cachedPalette_;
+    cachedPalette_.reset(GlobalColorTable().CreatePaletteHandle());
+    return cachedPalette_.get();
   }
   if (frameList_->ItemCount() > 0) return frameList_->FrameAt(0)->GetFramePalette();
   return 0;
 }
 
 void TGIFImage::SetImagePalette(HPALETTE palette) {
-  if (palette == cachedPalette_) return;
-  if (cachedPalette_) DeleteObject(cachedPalette_);
-  cachedPalette_ = palette;
+  if (palette == cachedPalette_.get()) return;
+  cachedPalette_.reset(palette);
   if (screenBitmap_ && screenBitmap_->Palette() != palette) {
     DropScreenBitmap();
     SetPaletteModified(true);

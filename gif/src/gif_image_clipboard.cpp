@@ -50,18 +50,13 @@ void TGIFImage::SaveToClipboard(TClipboardFormat& format, std::vector<std::uint8
   TMemoryStream bitmapBytes;
   screen->SaveToStream(bitmapBytes);
   std::vector<std::uint8_t> bitmapData = bitmapBytes.Bytes();
-  HPALETTE bitmapPalette = screen->Palette() ? CopyPalette(screen->Palette()) : 0;
+  TPaletteHandle bitmapPalette(screen->Palette() ? CopyPalette(screen->Palette()) : 0);
 
   TMemoryStream gif;
-  try {
-    SaveToStream(gif);
-  } catch (...) {
-    if (bitmapPalette) DeleteObject(bitmapPalette);
-    throw;
-  }
+  SaveToStream(gif);
   format = CF_BITMAP;
   data = std::move(bitmapData);
-  palette = bitmapPalette;
+  palette = bitmapPalette.release();
 
   std::vector<std::uint8_t> block;
   try {

@@ -1,7 +1,9 @@
-// The codec's unit-wide values and its start-up and shut-down: the image class is known to the
-// picture class under the file extension "GIF" and the clipboard format "GIF Image" for the whole
-// run of the program.
+// The codec's unit-wide values and its start-up and shut-down: between them the extension
+// registries stand and the image class is known to the picture class under the file extension
+// "GIF" and the clipboard format "GIF Image". Each program's entry makes the calls itself (a static
+// object in this library would run only while its object file happened to be linked).
 #include <memory>
+#include <mutex>
 
 #include "gdi/clipboard.h"
 #include "gdi/picture.h"
@@ -13,12 +15,15 @@ int DefaultQuantizeBits = 8;
 TClipboardFormat GIFClipboardFormat = 0;
 
 namespace {
-bool unitStarted = false;
-}
+// Start-ups not yet matched by a shut-down; the unit stands while there is one.
+std::mutex unitLock;
+int unitStarts = 0;
+}  // namespace
 
 void GIFCodecStartUp() {
-  if (unitStarted) return;
-  unitStarted = true;
+  std::lock_guard lock(unitLock);
+  if (unitStarts++ > 0) return;
+  CreateExtensionRegistries();
   auto make = []() -> std::unique_ptr<TGraphic> { return std::make_unique<TGIFImage>(); };
   TPicture::RegisterFileFormat("GIF", gifmsg::GIFImageDescription, "TGIFImage", make);
   GIFClipboardFormat = RegisterClipboardFormat(gifmsg::GIFImageDescription);
@@ -26,17 +31,8 @@ void GIFCodecStartUp() {
 }
 
 void GIFCodecShutDown() {
-  if (!unitStarted) return;
-  unitStarted = false;
+  std::lock_guard lock(unitLock);
+  if (unitStarts == 0 || --unitStarts > 0) return;
   ReleaseExtensionRegistries();
   TPicture::UnregisterGraphicClass("TGIFImage");
 }
-
-namespace {
-// Runs the start-up when the program starts and the shut-down when it ends. This file is always
-// linked with the image class, which reads DefaultQuantizeBits.
-struct TGIFUnit {
-  TGIFUnit() { GIFCodecStartUp(); }
-  ~TGIFUnit() { GIFCodecShutDown(); }
-} gifUnit;
-}  // namespace

@@ -29,14 +29,16 @@ void ReduceToBlackWhite(TBitmap& bitmap, int ditherKind) {
 
 void ConvertToBlackWhiteBmp(TBitmap& bitmap, int ditherKind) {
   std::unique_ptr<TGIFImage> image;
-  DefaultQuantizeBits = 1;
-  try {
+  {
+    // The value 1 is meant for the reducer image alone: whatever the unit-wide value was before,
+    // it is back as soon as the image stands, or has failed to.
+    struct RestoreQuantizeBits {
+      int saved = DefaultQuantizeBits;
+      ~RestoreQuantizeBits() { DefaultQuantizeBits = saved; }
+    } restore;
+    DefaultQuantizeBits = 1;
     image = std::make_unique<TGIFImage>();
-  } catch (...) {
-    DefaultQuantizeBits = 8;
-    throw;
   }
-  DefaultQuantizeBits = 8;
   RoundTrip(*image, bitmap, ditherKind);
   bitmap.SetPixelFormat(pf1bit);
 }

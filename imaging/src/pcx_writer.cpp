@@ -24,10 +24,12 @@ void PackLine(const std::vector<std::uint8_t>& line, writer::Bytes& out) {
 
 void EncodePcx(const TBitmap& picture, const TIOParamsVals& params, writer::Bytes& b) {
   const int bits = RequestedBitsPerPixel(params, "PCX");
-  writer::CheckPicture(picture, 0xFFFF, "PCX");
+  const int planeBits = (bits == 8 || bits == 24) ? 8 : 1;
+  // A line's byte count is even and has 16 bits: at a byte per pixel a width of 65535 would need
+  // 65536.
+  writer::CheckPicture(picture, planeBits == 8 ? 0xFFFE : 0xFFFF, 0xFFFF, "PCX");
   const int w = picture.Width(), h = picture.Height();
   const int planes = bits == 24 ? 3 : bits == 4 ? 4 : 1;
-  const int planeBits = (bits == 8 || bits == 24) ? 8 : 1;
   std::size_t bytesPerLine = (static_cast<std::size_t>(w) * planeBits + 7) / 8;
   bytesPerLine += bytesPerLine & 1;  // lines are an even number of bytes
   TIndexedPicture indexed;

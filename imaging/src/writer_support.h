@@ -13,6 +13,8 @@ namespace writer {
 // Raises "Cannot write an empty picture" for a picture without pixels and "<format> cannot hold a
 // picture of W x H" when either side exceeds maxSide.
 void CheckPicture(const TBitmap& picture, int maxSide, const char* format);
+// The same with a width and a height limit of their own.
+void CheckPicture(const TBitmap& picture, int maxWidth, int maxHeight, const char* format);
 
 // A 24-bit copy of the picture when it is not 24-bit already; else the picture itself.
 const TBitmap& TrueColor(const TBitmap& picture, TBitmap& scratch);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core_testutil.h"
+#include "size_limited_child.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_support.h"
@@ -340,6 +341,36 @@ TEST(GifImage, WriteToFileReplacesOnlyAfterASuccessfulSave) {
   read.LoadFromFile(target);
   EXPECT_EQ(read.FrameList().ItemCount(), 3);
   EXPECT_THROW(good.WriteToFile(dir / "no-such-folder" / "x.gif"), EStreamError);
+}
+
+// A save that runs out of room, at the start, midway or only in the buffered tail that the close
+// writes, raises and leaves the old file byte for byte, with no temporary file beside it.
+TEST(GifImage, WriteToFileThatRunsOutOfRoomKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = coretest::FreshDir("write_to_file_full");
+  const fs::path target = dir / "out.gif";
+  TGIFImage small;
+  FillAnimation(small);
+  TGIFImage large;  // noise does not compress: tens of KiB
+  for (int i = 0; i < 256; ++i) large.GlobalColorTable().AppendColor(i * 0x010203);
+  Bytes noise(200 * 200);
+  std::uint32_t seed = 7;
+  for (auto& b : noise) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  AddFrame(large, 0, 0, 200, 200, noise);
+  const Bytes old(5000, 'o');
+  for (TGIFImage* image : {&small, &large}) {
+    const std::uint64_t size = Save(*image).size();
+    for (std::uint64_t limit : testsupport::FailingLimits(size)) {
+      coretest::WriteFile(target, old);
+      const auto outcome = testsupport::RunWithFileSizeLimit(limit, [&] { image->WriteToFile(target); });
+      EXPECT_TRUE(outcome.raised) << size << " bytes, limit " << limit;
+      EXPECT_EQ(outcome.message, "Cannot write file \"" + target.string() + "\". File too large");
+      EXPECT_EQ(coretest::ReadFile(target), old) << size << " bytes, limit " << limit;
+      EXPECT_EQ(testsupport::FolderNames(dir), (std::set<std::string>{"out.gif"}));
+    }
+    EXPECT_TRUE(testsupport::RunWithFileSizeLimit(size, [&] { image->WriteToFile(target); }).returned);
+    EXPECT_EQ(coretest::ReadFile(target), Save(*image));
+  }
 }
 
 TEST(GifImage, SavingReportsProgress) {

@@ -6,10 +6,12 @@
 #include <set>
 
 #include "gdi/exceptions.h"
+#include "gif/gif_image.h"
 #include "imaging/color_reduction.h"
 #include "imaging/image_view.h"
 #include "imaging/monochrome.h"
 #include "imaging_test_support.h"
+#include "size_limited_child.h"
 
 namespace {
 
@@ -159,7 +161,12 @@ TEST(ColourReduction, PaletteBitmapsKeepTheirTable) {
 TEST(BlackWhite, BmpConversionEndsOneBitAndKeepsTheDefaultBits) {
   TBitmap bitmap;
   Fill(bitmap, 8, 2, [](int x, int) { return Bgr{x * 32, x * 32, x * 32}; });
+  // The unit-wide value the caller had is the one it has afterwards, whatever it was.
+  const int before = DefaultQuantizeBits;
+  DefaultQuantizeBits = 5;
   ConvertToBlackWhiteBmp(bitmap, 0);
+  EXPECT_EQ(DefaultQuantizeBits, 5);
+  DefaultQuantizeBits = before;
   EXPECT_EQ(bitmap.PixelFormat(), pf1bit);
   EXPECT_EQ(PixelAt(bitmap, 3, 0), (Bgr{0, 0, 0}));    // 96
   EXPECT_EQ(PixelAt(bitmap, 4, 1), (Bgr{255, 255, 255}));  // 128
@@ -202,6 +209,96 @@ TEST(Writers, RefusalsLeaveNoFileAndKeepAnExistingOne) {
         EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
       }
     }
+  }
+}
+
+// A PCX line's byte count is even and has 16 bits, so at a byte per pixel (8 and 24 bits) the
+// widest picture is 65534; one bit per plane fits 65535, and the height is not bound by it.
+TEST(Writers, PcxLinesFitTheirSixteenBitCount) {
+  struct Case {
+    int width, height, bits, samples;
+    bool fits;
+  } cases[] = {
+      {65535, 1, 8, 1, false}, {65535, 1, 8, 3, false}, {65534, 1, 8, 1, true}, {65534, 1, 8, 3, true},
+      {65535, 1, 4, 1, true},  {65535, 1, 1, 1, true},  {1, 65535, 8, 1, true},
+  };
+  const auto dir = FreshTestDir("pcx-width");
+  for (const Case& c : cases) {
+    for (TIOFileType type : {TIOFileType::Pcx, TIOFileType::Dcx}) {
+      const auto path = dir / (type == TIOFileType::Pcx ? "x.pcx" : "x.dcx");
+      std::filesystem::remove(path);
+      TImageEnView view;
+      Fill(view.IOBitmap(), c.width, c.height, [](int x, int y) { return Bgr{x % 7 * 30, y % 5 * 50, 90}; });
+      GetViewIO(view).Params.BitsPerSample = c.bits;
+      GetViewIO(view).Params.SamplesPerPixel = c.samples;
+      const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                               std::to_string(c.bits) + " x " + std::to_string(c.samples);
+      if (!c.fits) {
+        try {
+          GetViewIO(view).SaveToFile(path, type);
+          ADD_FAILURE() << what << " was written";
+        } catch (const EInvalidGraphicOperation& e) {
+          EXPECT_EQ(std::string(e.what()), "PCX cannot hold a picture of " + std::to_string(c.width) + " x 1") << what;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path)) << what;
+        continue;
+      }
+      GetViewIO(view).SaveToFile(path, type);
+      // The header's line byte count: the width in bytes per plane, rounded up to even.
+      const auto bytes = testsupport::FileBytes(path);
+      const std::size_t header = type == TIOFileType::Dcx ? 4100 : 0;
+      ASSERT_GT(bytes.size(), header + 68) << what;
+      const unsigned lineBytes = static_cast<unsigned char>(bytes[header + 66]) | static_cast<unsigned char>(bytes[header + 67]) << 8;
+      const unsigned planeBits = c.bits == 8 ? 8 : 1;
+      const unsigned expected = (static_cast<unsigned>(c.width) * planeBits + 7) / 8;
+      EXPECT_EQ(lineBytes, expected + (expected & 1)) << what;
+    }
+  }
+}
+
+// Every writer, out of room at the start, midway, in the last KiB or at the last byte: the save
+// raises and the old file is there byte for byte, with no temporary file beside it. The saves run
+// in a child program (save_under_limit) with a file-size limit.
+TEST(Writers, RunningOutOfRoomKeepsTheOldFile) {
+  const std::pair<const char*, TIOFileType> writers[] = {
+      {"x.jpg", TIOFileType::Jpeg}, {"x.bmp", TIOFileType::Bmp}, {"x.os2.bmp", TIOFileType::OS2Bmp},
+      {"x.tga", TIOFileType::Tga},  {"x.tif", TIOFileType::Tiff}, {"x.pcx", TIOFileType::Pcx},
+      {"x.dcx", TIOFileType::Dcx},  {"x.png", TIOFileType::Png},  {"x.ico", TIOFileType::Ico},
+      {"x.gif", TIOFileType::Gif},  {"x.pxm", TIOFileType::Pxm},  {"x.ppm", TIOFileType::Ppm},
+      {"x.pgm", TIOFileType::Pgm},  {"x.pbm", TIOFileType::Pbm},  {"x.jp2", TIOFileType::Jp2},
+      {"x.j2k", TIOFileType::J2k},
+  };
+  const auto work = FreshTestDir("out-of-room");
+  const auto dir = work / "out";
+  std::filesystem::create_directory(dir);
+  const std::vector<char> old(3000, 'o');
+  TImageEnView view;
+  std::uint32_t seed = 11;
+  Fill(view.IOBitmap(), 90, 70, [&](int x, int y) {
+    seed = seed * 1103515245u + 12345u;
+    return Bgr{x * 2, y * 3, static_cast<int>(seed >> 24)};
+  });
+  view.IOBitmap().SaveToFile(work / "picture.bmp");
+  auto saveUnderLimit = [&](const std::filesystem::path& target, TIOFileType type, std::uint64_t limit) {
+    // One quantiser thread: the child is short-lived, and a pool only slows its start.
+    return RunTool("OMP_NUM_THREADS=1 " + std::string(SAVE_UNDER_LIMIT) + " '" + (work / "picture.bmp").string() + "' " +
+                   std::to_string(static_cast<int>(type)) + " '" + target.string() + "' " + std::to_string(limit))
+        .output;
+  };
+  for (const auto& [name, type] : writers) {
+    const auto target = dir / name;
+    GetViewIO(view).SaveToFile(target, type);
+    const std::vector<char> full = testsupport::FileBytes(target);
+    for (std::uint64_t limit : testsupport::FailingLimits(full.size())) {
+      std::ofstream(target, std::ios::binary).write(old.data(), static_cast<std::streamsize>(old.size()));
+      EXPECT_EQ(saveUnderLimit(target, type, limit), "raised: Cannot write file \"" + target.string() + "\". File too large\n")
+          << name << ", " << full.size() << " bytes, limit " << limit;
+      EXPECT_EQ(testsupport::FileBytes(target), old) << name << ", limit " << limit;
+      EXPECT_EQ(testsupport::FolderNames(dir), (std::set<std::string>{name})) << name << ", limit " << limit;
+    }
+    EXPECT_EQ(saveUnderLimit(target, type, full.size()), "returned\n") << name;
+    EXPECT_EQ(testsupport::FileBytes(target), full) << name;
+    std::filesystem::remove(target);
   }
 }
 

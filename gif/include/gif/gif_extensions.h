@@ -264,8 +264,13 @@ private:
   std::vector<TAppExtensionEntry> entries_;
 };
 
+// The two registries, made with their built-in entries by the codec's start-up (GIFCodecStartUp),
+// or on first use by a program that reads GIF data without it. Making, releasing, looking up and
+// registering are safe from any thread.
 TExtensionList& LabelRegistry();
 TAppExtensionList& IdentifierRegistry();
+// Makes both registries now (the codec's start-up); they are kept when they stand already.
+void CreateExtensionRegistries();
 // Frees both registries (the codec's shut-down); a later use makes them afresh.
 void ReleaseExtensionRegistries();
 

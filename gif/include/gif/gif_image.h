@@ -58,11 +58,22 @@ inline constexpr bool CleanUpBeforeFormWrite = false;
 extern TClipboardFormat GIFClipboardFormat;
 // PaletteDisplay is the raster layer's (gdi/palette.h): a Linux desktop is never a palette display.
 
-// The codec's start-up registers the image class with the picture class (file extension "GIF",
-// clipboard format "GIF Image"); its shut-down takes it out again and frees the extension
-// registries. Both run once per program through a static object; calling them again is harmless.
+// The codec's start-up makes the extension registries and registers the image class with the
+// picture class (file extension "GIF", clipboard format "GIF Image"); its shut-down takes the class
+// out again and frees the registries. Each program's entry calls them, or holds a TGIFCodecScope,
+// around its run. Start-ups nest: the unit stands until every start-up has had its shut-down, and
+// a shut-down without a start-up does nothing, so either may be called twice. Thread-safe.
 void GIFCodecStartUp();
 void GIFCodecShutDown();
+
+// Starts the codec for its lifetime.
+class TGIFCodecScope {
+public:
+  TGIFCodecScope() { GIFCodecStartUp(); }
+  ~TGIFCodecScope() { GIFCodecShutDown(); }
+  TGIFCodecScope(const TGIFCodecScope&) = delete;
+  TGIFCodecScope& operator=(const TGIFCodecScope&) = delete;
+};
 
 using TGIFWarningEvent =
     std::function<void(TPersistent* sender, std::uint8_t severity, const std::string& message)>;
@@ -116,8 +127,8 @@ public:
   // On a failure the stream is set back to where it was and the failure passes on; the frames read
   // before it stay.
   void LoadFromStream(TStream& stream) override;
-  // Writes a temporary file beside the target and renames it over the target only when the save
-  // succeeded, so a failed save leaves an existing file as it was.
+  // Through ReplaceFile (gdi/file_replace.h): a save that fails at any point, its last bytes
+  // included, raises and leaves an existing file as it was.
   void WriteToFile(const std::filesystem::path& fileName);
   void SaveToFile(const std::filesystem::path& path) override { WriteToFile(path); }
   // CleanUpFrames first when CleanUpBeforeFormWrite, then the GIF. [gif_image_form.cpp]
@@ -204,7 +215,7 @@ private:
   bool paletteBusy_ = false;
   std::unique_ptr<TGIFImageList> frameList_;  // owned
   std::unique_ptr<TGIFHeader> fileHeader_;    // owned
-  HPALETTE cachedPalette_ = 0;                // owned
+  TPaletteHandle cachedPalette_;
   TThreadList<TGIFPainter> painterList_;      // the painters are not owned
   std::unique_ptr<TBitmap> screenBitmap_;     // owned
   TGIFPainter* activePainter_ = nullptr;      // not owned; the painter clears it when it ends

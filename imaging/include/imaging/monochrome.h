@@ -9,6 +9,6 @@
 void ReduceToBlackWhite(TBitmap& bitmap, int ditherKind);
 
 // The 1-bit BMP options' conversion: the default quantise bits are 1 only while the reducer image
-// is created and 8 again at once, so the value reaches that image only; the bitmap ends 1 bit per
-// pixel.
+// is created and back to their value before at once (also when the creation fails), so the value 1
+// reaches that image only; the bitmap ends 1 bit per pixel.
 void ConvertToBlackWhiteBmp(TBitmap& bitmap, int ditherKind);

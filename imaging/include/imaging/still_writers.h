@@ -56,7 +56,6 @@ void WriteJpeg2000(const TBitmap& picture, bool codestream, TStream& stream);
 // Make, Model and Software in IFD0 and an Exif sub-IFD with the version.
 std::vector<std::uint8_t> BuildExifBlock(const std::string& make, const std::string& model, const std::string& software);
 
-// Encodes into memory first, writes the data beside the file and renames it over the file once it
-// is complete, so that a refusal or a failed write leaves any existing file untouched and no
-// partial file behind.
+// Encodes into memory first, so that a refusal creates no file, and then replaces the file whole
+// (ReplaceFile): a write that fails at any point leaves an existing file as it was.
 void WriteEncodedFile(const std::filesystem::path& path, const std::function<void(TStream&)>& encode);

@@ -149,7 +149,6 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format) {
 
 TBitmap::~TBitmap() {
   if (canvas_) canvas_->Detach();
-  if (palette_) DeleteObject(palette_);
 }
 
 void TBitmap::Allocate(int width, int height, TPixelFormat format, bool keepPixels) {
@@ -238,7 +237,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (newBpp <= 8) {
     const int size = 1 << newBpp;
     if (palette_ && oldBpp > 8) {
-      const auto entries = PaletteEntries(palette_);
+      const auto entries = PaletteEntries(palette_.get());
       newTable = TableFromEntries(entries.data(), static_cast<int>(entries.size()), size);
     } else if (oldBpp <= 8 && oldBpp <= newBpp) {
       newTable = colorTable_;
@@ -281,8 +280,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   format_ = format;
   if (newBpp <= 8 && palette_) {
     // The palette follows the new colour table.
-    DeleteObject(palette_);
-    palette_ = 0;
+    palette_.reset();
   }
   Changed();
 }
@@ -292,15 +290,14 @@ HPALETTE TBitmap::Palette() const {
     std::vector<PALETTEENTRY> entries(colorTable_.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
       entries[i] = PALETTEENTRY{colorTable_[i].rgbRed, colorTable_[i].rgbGreen, colorTable_[i].rgbBlue, 0};
-    palette_ = CreatePalette(entries);
+    palette_.reset(CreatePalette(entries));
   }
-  return palette_;
+  return palette_.get();
 }
 
 void TBitmap::SetPalette(HPALETTE palette) {
-  if (palette == palette_) return;
-  if (palette_) DeleteObject(palette_);
-  palette_ = palette;
+  if (palette == palette_.get()) return;
+  palette_.reset(palette);
   if (palette && BitsPerPixel() <= 8) {
     const auto entries = PaletteEntries(palette);
     colorTable_ = TableFromEntries(entries.data(), static_cast<int>(entries.size()), 1 << BitsPerPixel());
@@ -310,9 +307,8 @@ void TBitmap::SetPalette(HPALETTE palette) {
 }
 
 HPALETTE TBitmap::ReleasePalette() {
-  const HPALETTE h = Palette();
-  palette_ = 0;
-  return h;
+  Palette();
+  return palette_.release();
 }
 
 void TBitmap::SetColorTable(const std::vector<RGBQUAD>& table) {
@@ -325,8 +321,7 @@ void TBitmap::SetColorTable(const std::vector<RGBQUAD>& table) {
 }
 
 void TBitmap::SyncPaletteFromTable() {
-  if (palette_) DeleteObject(palette_);
-  palette_ = 0;  // rebuilt from the table on the next Palette()
+  palette_.reset();  // rebuilt from the table on the next Palette()
 }
 
 void TBitmap::SetMonochrome(bool value) {
@@ -367,8 +362,7 @@ void TBitmap::Assign(const TPersistent* source) {
     height_ = other->height_;
     format_ = other->format_;
     colorTable_ = other->colorTable_;
-    if (palette_) DeleteObject(palette_);
-    palette_ = other->palette_ ? CopyPalette(other->palette_) : 0;
+    palette_.reset(other->palette_ ? CopyPalette(other->palette_.get()) : 0);
     transparentColor_ = other->transparentColor_;
     transparentMode_ = other->transparentMode_;
     SetTransparent(other->Transparent());

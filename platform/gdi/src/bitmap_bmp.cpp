@@ -183,8 +183,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
       }
     }
   }
-  if (palette_) DeleteObject(palette_);
-  palette_ = 0;
+  palette_.reset();
   pixels_ = std::move(loaded.pixels_);
   width_ = loaded.width_;
   height_ = loaded.height_;

@@ -70,9 +70,7 @@ std::vector<TClipboardFormat> TClipboardData::Formats() const {
 }
 
 void TClipboardData::SetPalette(HPALETTE palette) {
-  if (palette == palette_) return;
-  if (palette_) DeleteObject(palette_);
-  palette_ = palette;
+  palette_.reset(palette);
 }
 
 void TClipboardData::Clear() {

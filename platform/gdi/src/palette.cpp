@@ -124,6 +124,12 @@ bool IsPaletteHandle(HPALETTE palette) {
   return t.palettes.count(palette) > 0;
 }
 
+int LivePaletteHandleCount() {
+  auto& t = Table();
+  std::lock_guard lock(t.mutex);
+  return static_cast<int>(t.palettes.size()) - (t.stock ? 1 : 0);
+}
+
 HPALETTE CopyPalette(HPALETTE palette) { return CreatePalette(PaletteEntries(palette)); }
 
 int GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {

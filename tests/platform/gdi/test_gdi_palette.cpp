@@ -67,3 +67,32 @@ TEST(Palettes, HalftonePalette) {
   EXPECT_TRUE(DeleteObject(h));
   EXPECT_FALSE(DeleteObject(h));
 }
+
+TEST(Palettes, AnOwningHandleFreesItsPaletteAndTheLiveCountShowsIt) {
+  GetStockDefaultPalette();  // the stock palette is never counted
+  const int before = LivePaletteHandleCount();
+  const PALETTEENTRY e[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+  HPALETTE first = 0, second = 0;
+  {
+    TPaletteHandle owner(CreatePalette(e, 2));
+    first = owner.get();
+    EXPECT_EQ(LivePaletteHandleCount(), before + 1);
+    owner.reset(CreatePalette(e, 1));  // the first one goes at once
+    second = owner.get();
+    EXPECT_FALSE(IsPaletteHandle(first));
+    TPaletteHandle moved(std::move(owner));
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(moved.get(), second);
+    EXPECT_EQ(LivePaletteHandleCount(), before + 1);
+  }
+  EXPECT_FALSE(IsPaletteHandle(second));
+  EXPECT_EQ(LivePaletteHandleCount(), before);
+
+  // A released handle is the caller's to free.
+  TPaletteHandle owner(CreatePalette(e, 2));
+  const HPALETTE released = owner.release();
+  owner.reset();
+  EXPECT_TRUE(IsPaletteHandle(released));
+  EXPECT_TRUE(DeleteObject(released));
+  EXPECT_EQ(LivePaletteHandleCount(), before);
+}

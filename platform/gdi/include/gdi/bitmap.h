@@ -108,7 +108,7 @@ private:
   TPixelFormat format_ = pfDevice;
   std::vector<std::uint8_t> pixels_;
   std::vector<RGBQUAD> colorTable_;
-  mutable HPALETTE palette_ = 0;  // owned
+  mutable TPaletteHandle palette_;
   TColor transparentColor_ = clDefault;
   TTransparentMode transparentMode_ = TTransparentMode::tmAuto;
   std::unique_ptr<TCanvas> canvas_;

@@ -39,7 +39,7 @@ public:
 
   // The palette of the bitmap on the clipboard; the clipboard owns it and deletes the one it had.
   void SetPalette(HPALETTE palette);
-  HPALETTE Palette() const { return palette_; }
+  HPALETTE Palette() const { return palette_.get(); }
 
   // Empties the clipboard and deletes its palette.
   void Clear();
@@ -50,7 +50,7 @@ public:
 
 private:
   std::vector<std::pair<TClipboardFormat, std::vector<std::uint8_t>>> blocks_;
-  HPALETTE palette_ = 0;  // owned
+  TPaletteHandle palette_;
 };
 
 // The program's clipboard.

@@ -22,6 +22,43 @@ std::vector<PALETTEENTRY> PaletteEntries(HPALETTE palette);
 // Deletes a palette; deleting a stock palette does nothing and succeeds. False for a bad handle.
 bool DeleteObject(HPALETTE palette);
 bool IsPaletteHandle(HPALETTE palette);
+// Palettes created and not yet deleted, the stock palette not counted: what a leak check compares.
+int LivePaletteHandleCount();
+// Owns one palette handle, the way std::unique_ptr owns an object: the handle is deleted when the
+// owner goes or is given another, unless it was released first. For every place that must free a
+// palette it made or was handed.
+class TPaletteHandle {
+public:
+  TPaletteHandle() = default;
+  explicit TPaletteHandle(HPALETTE palette) : palette_(palette) {}
+  ~TPaletteHandle() { reset(); }
+  TPaletteHandle(TPaletteHandle&& other) noexcept : palette_(other.release()) {}
+  TPaletteHandle& operator=(TPaletteHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  TPaletteHandle(const TPaletteHandle&) = delete;
+  TPaletteHandle& operator=(const TPaletteHandle&) = delete;
+
+  HPALETTE get() const { return palette_; }
+  explicit operator bool() const { return palette_ != 0; }
+  // Hands the handle over; the caller frees it now.
+  HPALETTE release() {
+    const HPALETTE palette = palette_;
+    palette_ = 0;
+    return palette;
+  }
+  void reset(HPALETTE palette = 0) {
+    if (palette == palette_) return;
+    const HPALETTE old = palette_;
+    palette_ = palette;
+    if (old) DeleteObject(old);
+  }
+
+private:
+  HPALETTE palette_ = 0;
+};
+
 // A new palette with the same entries; 0 for a bad handle.
 HPALETTE CopyPalette(HPALETTE palette);
 // Index of the entry nearest to the colour (smallest squared distance, first wins); -1 for an
