@@ -63,12 +63,12 @@ void TRUN_FORM::SetUpGif(Run& run, bool& cancelled) {
       }
     }
     if (!run.Wall) run.Strip = std::make_unique<TFrameStrip>(run.OutputWidth, run.OutputHeight);
-    run.Gif->ReductionMode = 7;
+    run.Gif->ReductionMode = ReduceQuantize;
   }
-  if (run.General) run.Gif->CodecKind = 0;
+  if (run.General) run.Gif->CodecKind = CodecLZW;
   if (run.Good) {
-    run.Gif->ReductionMode = 6;
-    run.Gif->DitherKind = 1;
+    run.Gif->ReductionMode = ReduceWebSafe;
+    run.Gif->DitherKind = DitherFloydSteinberg;
   }
 }
 
@@ -89,7 +89,7 @@ void TRUN_FORM::FinishGif(Run& run) {
     FinishStrip(run);
     return;
   }
-  run.Gif->CleanUpFrames(0x1F, 0, 0, 8);
+  run.Gif->CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
   run.Gif->MergeColorTables();
   run.Gif->WriteToFile(run.Name);
   run.Gif.reset();
@@ -129,7 +129,7 @@ void TRUN_FORM::FinishStrip(Run& run) {
     WaitWithPump(50);
     AddDelay(frame, run.FrameDelay);
   }
-  run.Gif->CleanUpFrames(0x17, 0, 0, 8);
+  run.Gif->CleanUpFrames(TFrameCleanup{0x17}, ReduceNone, DitherNearest, 8);
   run.Gif->WriteToFile(run.Name);
   run.Gif.reset();
   ui::SetCursor(this, ui::TCursor::crDefault);
