@@ -221,6 +221,9 @@ private:
   void ShowNoVideo();
   // The shared body of the six time fields' change handlers.
   void TimeFieldChange(TEdit* field, bool startGroup);
+  // True while one size field's coupling writes the other: the partner's coupling then leaves the
+  // field being edited alone, so a typed value is never moved by a rounded round trip.
+  bool SizeCoupling = false;
   // Ends the loops that pump messages (playback, a seek's catch-up) through their own flags, so
   // that none of them touches the probe or the bitmaps once the window is gone.
   void StopRunningLoops();

@@ -58,6 +58,7 @@ struct TConverterSession {
   // --- the timeline's marker drag ---------------------------------------------------------------
   std::int32_t DragX = 0;          // screen x of the mouse at the last drag step
   bool Dragging = false;           // a marker press was seen and no release handled yet
+  std::int32_t DragStartLeft = 0;  // the pressed marker's Left at the press; a refused drop goes back there
 
   // --- the effect panel -------------------------------------------------------------------------
   bool PanelDocked = false;        // the effect panel sits against the main window

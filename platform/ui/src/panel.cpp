@@ -1,5 +1,6 @@
 #include "ui/panel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
@@ -49,4 +50,12 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   if (canvas_.isNull()) return;
   QPainter p(this);
   p.drawImage(QPoint(0, 0), canvas_);
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+  ui::TMouseButton button;
+  ui::TShiftState shift;
+  if (!MouseArgs(event, button, shift)) return;
+  const QPoint at = event->position().toPoint();
+  if (OnMouseDown) OnMouseDown(this, button, shift, at.x(), at.y());
 }

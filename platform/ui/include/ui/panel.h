@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "ui/image.h"
+
 // A panel filled with one colour; it may hold other controls.
 class TPanel : public QWidget {
 public:
@@ -38,9 +40,11 @@ public:
   // The drawing surface, the size of the control. Using it schedules a repaint.
   QImage& Canvas();
   std::function<void(QObject* sender)> OnPaint;
+  TMouseEvent OnMouseDown;  // any button; x and y in the control's pixels
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
 private:
   QImage canvas_;
