@@ -3,9 +3,10 @@
 #include "form_pictures.h"
 #include "session_state.h"
 
-
 Tlogo_flash::Tlogo_flash(TConverterSession& session) : Session(session) {
   setObjectName(QStringLiteral("logo_flash"));
+  // A splash window of the program: the desktop gives it no task-bar entry and no title bar.
+  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::SplashScreen);
   SetBorderless();
   SetStayOnTop(true);
   SetCaption(QStringLiteral("logo_flash"));

@@ -48,6 +48,7 @@ TEST_F(Splash, IsMadeTransparentBorderlessAndOnTopAtItsOwnSize) {
   EXPECT_EQ(fresh.size(), QSize(390, 217));
   EXPECT_TRUE(fresh.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(fresh.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(fresh.windowType(), Qt::SplashScreen);  // no task-bar entry of its own
   EXPECT_TRUE(fresh.WindowRgn().isEmpty());
   EXPECT_FALSE(fresh.Timer1.Enabled());
   EXPECT_FALSE(fresh.Timer2.Enabled());

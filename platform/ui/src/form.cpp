@@ -43,7 +43,11 @@ void TForm::SetAlphaBlend(bool on) {
 
 void TForm::SetAlphaBlendValue(int alpha) {
   alpha_ = std::clamp(alpha, 0, 255);
-  if (alphaBlend_) setWindowOpacity(alpha_ / 255.0);
+  if (!alphaBlend_) return;
+  setWindowOpacity(alpha_ / 255.0);
+  // The window system's connection sends a property change only when something else flushes it
+  // (the next input event, say); a repaint of the window is flushed at once and takes it along.
+  if (isVisible()) repaint();
 }
 
 void TForm::Show() {
