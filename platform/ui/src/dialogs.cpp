@@ -53,15 +53,39 @@ OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler) {
   return std::exchange(CurrentOpenDialog(), std::move(handler));
 }
 
-QStringList QtNameFilters(const QString& filter) {
+QString CaseInsensitivePattern(const QString& pattern) {
+  QString out;
+  for (QChar c : pattern) {
+    const QChar lower = c.toLower(), upper = c.toUpper();
+    if (lower == upper)
+      out += c;
+    else
+      out += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+  }
+  return out;
+}
+
+QStringList QtNameFilters(const QString& filter, bool caseFree) {
   QStringList parts = filter.split(QLatin1Char('|'));
   QStringList result;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    result << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = caseFree ? CaseInsensitivePattern(p.trimmed()) : p.trimmed();
+    result << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return result;
+}
+
+void ConfigureFileDialog(QFileDialog& dialog, const TOpenDialog& open) {
+  dialog.setWindowTitle(open.Title);
+  dialog.setFileMode(open.Options.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  // The descriptions carry the patterns as the user should read them; the case-free patterns
+  // behind them stay out of sight.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  const QStringList filters = QtNameFilters(open.Filter);
+  dialog.setNameFilters(filters);
+  if (open.FilterIndex >= 1 && open.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[open.FilterIndex - 1]);
 }
 
 bool TOpenDialog::Execute() {
@@ -70,11 +94,7 @@ bool TOpenDialog::Execute() {
     chosen = handler(*this);
   } else {
     QFileDialog dialog(owner_, Title);
-    dialog.setFileMode(Options.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    QStringList filters = QtNameFilters(Filter);
-    dialog.setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+    ConfigureFileDialog(dialog, *this);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = dialog.selectedFiles().front();
   }
@@ -97,7 +117,7 @@ bool TSaveDialog::Execute() {
     dialog.setFileMode(QFileDialog::AnyFile);
     // The overwrite question is the caller's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    QStringList filters = QtNameFilters(Filter);
+    QStringList filters = QtNameFilters(Filter, false);
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

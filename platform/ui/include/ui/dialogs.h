@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace ui {
@@ -42,6 +43,9 @@ private:
   QWidget* owner_;
 };
 
+// Sets up Qt's file dialog as the open dialog asks: its filters, the one chosen, its options.
+void ConfigureFileDialog(QFileDialog& dialog, const TOpenDialog& open);
+
 using OpenDialogHandler = std::function<std::optional<QString>(const TOpenDialog& dialog)>;
 OpenDialogHandler SetOpenDialogHandler(OpenDialogHandler handler);
 
@@ -70,7 +74,12 @@ struct TSaveAnswer {
 using SaveDialogHandler = std::function<std::optional<TSaveAnswer>(const TSaveDialog& dialog)>;
 SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler);
 
-// The filter text turned into the name filters of Qt's file dialog.
-QStringList QtNameFilters(const QString& filter);
+// The filter text turned into the name filters of Qt's file dialog. Each pattern matches its
+// letters in either case ("*.avi" also finds "CLIP.AVI"), as the file names of the system the
+// filters were written for do.
+// caseFree false keeps the patterns as written (the save dialog derives extensions from them).
+QStringList QtNameFilters(const QString& filter, bool caseFree = true);
+// The wildcard pattern with every letter made a choice of both cases: "*.Mp4" → "*.[mM][pP]4".
+QString CaseInsensitivePattern(const QString& pattern);
 
 }  // namespace ui
