@@ -81,7 +81,10 @@ bool TForm1::SeekVideoTo(std::int64_t target) {
     if (!Probe->FrameDecoded) continue;
     s.PlayPos += s.FrameDuration;
     pts = Probe->CurrentFramePts;
-    if (pts > 0) break;
+    // A first frame stamped 0 is the video's real first frame, not a missing stamp: a target after
+    // it is caught up to like any other, or every seek into the first key-frame interval would
+    // show the video's second frame (and a conversion would start there).
+    if (pts > 0 || pts < target) break;
     ShowNextFrame();
     return true;
   }

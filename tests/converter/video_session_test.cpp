@@ -227,6 +227,10 @@ TEST_F(VideoSession, StopPreviousAndNextMoveThePositionAsTheButtonsSay) {
   EXPECT_EQ(session.PositionState.CurrentFrame, 75);
   EXPECT_TRUE(session.Stopped);
 
+  // A seek that lands on the first key frame (stamped 0) still catches up to its target.
+  ASSERT_TRUE(form->SeekVideoTo(500000));
+  EXPECT_EQ(form->Probe->CurrentFramePts, 540000);
+
   // Within the first 0.8 s Previous does nothing at all.
   ASSERT_TRUE(form->SeekVideoTo(0));
   const std::int64_t early = form->Probe->CurrentFramePts;
