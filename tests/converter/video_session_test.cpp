@@ -229,7 +229,7 @@ TEST_F(VideoSession, StopPreviousAndNextMoveThePositionAsTheButtonsSay) {
 
   // A seek that lands on the first key frame (stamped 0) still catches up to its target.
   ASSERT_TRUE(form->SeekVideoTo(500000));
-  EXPECT_EQ(form->Probe->CurrentFramePts, 540000);
+  EXPECT_EQ(form->Probe->CurrentFramePts, 560000);  // 0.52 s reaches it, the next is shown
 
   // Within the first 0.8 s Previous does nothing at all.
   ASSERT_TRUE(form->SeekVideoTo(0));
