@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include "splash_form.h"
 #include "screens_support.h"
 #include "test_app.h"
+#include "ui/dialogs.h"
+#include "video/av_probe.h"
+#include "video_fixtures.h"
 
 
 using namespace screens;
@@ -60,4 +64,48 @@ TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
   QDir dir = ScreensDir();
   for (const char* name : {"splash.png", "main_window.png", "message_mode0.png", "message_mode1.png", "message_mode2.png"})
     EXPECT_TRUE(dir.exists(QString::fromLatin1(name))) << name;
+}
+
+TEST(Screens, MainWindowWithAVideoOpenAfterADragAndWhilePlaying) {
+  TestApp();
+  TConverterSession session;
+  TForm1 main(session);
+  session.AppFolder = std::string(TARNIVO_PROGRAM_DIR) + "/";
+  const auto clip = video_test::MakeClip(
+      "screens", "mp4", "-f lavfi -i testsrc2=size=640x360:rate=25:duration=12 -c:v libx264 -g 25 -pix_fmt yuv420p");
+  auto previous = ui::SetOpenDialogHandler([&](const ui::TOpenDialog&) { return QString::fromStdString(clip.string()); });
+  main.move(40, 40);
+  main.Show();
+  Settle();
+  main.OPEN_BUTTONClick(main.OPEN_BUTTON);
+  ui::SetOpenDialogHandler(previous);
+  ASSERT_EQ(session.PositionState.FrameCount, 300);
+  Settle();
+  Write(main, QStringLiteral("main_video_open"));
+
+  // The end marker dragged 90 pixels to the left, one mouse event per step.
+  QPoint global = main.Panel2->mapToGlobal(QPoint(5, 9));
+  QTest::mousePress(main.Panel2, Qt::LeftButton, {}, QPoint(5, 9));
+  for (int i = 0; i < 9; ++i) {
+    global.rx() -= 10;
+    QTest::mouseMove(main.Panel2, main.Panel2->mapFromGlobal(global));
+  }
+  QTest::mouseRelease(main.Panel2, Qt::LeftButton, {}, main.Panel2->mapFromGlobal(global));
+  EXPECT_EQ(main.Panel2->x(), 391);
+  Settle();
+  Write(main, QStringLiteral("main_after_end_drag"));
+
+  // Stop goes back to the range's start; half a second into play the picture is taken from inside
+  // the play loop.
+  main.STOP_BUTTONClick(main.STOP_BUTTON);
+  QTimer::singleShot(600, &main, [&] {
+    main.Timer1Timer();
+    Settle();
+    Write(main, QStringLiteral("main_playing"));
+    main.PAUSE_BUTTONClick(nullptr);
+  });
+  main.PLAY_BUTTONClick(main.PLAY_BUTTON);
+  main.Hide();
+  for (const char* name : {"main_video_open.png", "main_after_end_drag.png", "main_playing.png"})
+    EXPECT_TRUE(ScreensDir().exists(QString::fromLatin1(name))) << name;
 }
