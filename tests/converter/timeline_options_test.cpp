@@ -224,6 +224,20 @@ TEST_F(Timeline, TheTimeFieldsSetTheRangeWithinItsRules) {
   EXPECT_EQ(session.RangeStart, 4000000);
 }
 
+TEST(TimelineFields, AStreamWithoutADurationIsBoundedByTheFilesDuration) {
+  ConverterWindow w;
+  // Matroska stores no duration for the video stream itself.
+  w.Open(MakeClip("nostreamlength", "mkv", "-f lavfi -i testsrc2=size=64x48:rate=25:duration=4 -c:v libx264 -pix_fmt yuv420p"));
+  ASSERT_EQ(w.session.PositionState.FrameCount, 100);
+  ASSERT_EQ(w.form->Probe->QueryVideoInfo().StreamDuration, -1);
+  w.form->SS_EDIT->SetText(QStringLiteral("02"));
+  EXPECT_EQ(w.session.RangeStart, 2000000);
+  EXPECT_EQ(w.form->SS_EDIT->Text(), "02");
+  w.form->SS_EDIT->SetText(QStringLiteral("05"));  // past the file's 4 s: reset, and 0 is taken
+  EXPECT_EQ(w.form->SS_EDIT->Text(), "00");
+  EXPECT_EQ(w.session.RangeStart, 0);
+}
+
 TEST_F(Timeline, TheTotalsCountTheOutputFramesOfTheSelection) {
   form->ES_EDIT->SetText(QStringLiteral("09"));
   form->ES_EDIT->SetText(QStringLiteral("10"));
