@@ -86,7 +86,7 @@ protected:
 }  // namespace
 
 TEST_F(Capture, TheDialogListsTheFifteenFormatsWithTiffChosenAtFirst) {
-  QStringList filters = ui::QtNameFilters(main_.SaveDialog1.Filter);
+  QStringList filters = ui::QtNameFilters(main_.SaveDialog1.Filter, false);
   ASSERT_EQ(filters.size(), 15);
   EXPECT_EQ(filters[0], QStringLiteral("JPEG Bitmap (JPG) (*.jpg)"));
   EXPECT_EQ(filters[2], QStringLiteral("TIFF Bitmap (TIF) (*.tif)"));

@@ -195,7 +195,7 @@ TEST_F(MainForm, SpaceTogglesPlayAndPauseThroughTheirHandlersAndStillReachesTheF
   Key(form_->SH_EDIT, QEvent::KeyPress, Qt::Key_Space);
   Key(form_->SH_EDIT, QEvent::KeyRelease, Qt::Key_Space);
   EXPECT_EQ(form_->plays, 1);
-  EXPECT_EQ(form_->SH_EDIT->Text(), " ");
+  EXPECT_EQ(form_->SH_EDIT->Text(), "00");  // reached the field, which takes digits only
   Key(form_->SH_EDIT, QEvent::KeyPress, Qt::Key_Space);
   EXPECT_EQ(form_->pauses, 1);
   // The transport buttons are disabled, but Space calls the handlers itself.

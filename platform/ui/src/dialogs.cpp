@@ -65,12 +65,12 @@ QString CaseInsensitivePattern(const QString& pattern) {
   return out;
 }
 
-QStringList QtNameFilters(const QString& filter) {
+QStringList QtNameFilters(const QString& filter, bool caseFree) {
   QStringList parts = filter.split(QLatin1Char('|'));
   QStringList result;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& p : patterns) p = CaseInsensitivePattern(p.trimmed());
+    for (QString& p : patterns) p = caseFree ? CaseInsensitivePattern(p.trimmed()) : p.trimmed();
     result << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return result;
@@ -117,7 +117,7 @@ bool TSaveDialog::Execute() {
     dialog.setFileMode(QFileDialog::AnyFile);
     // The overwrite question is the caller's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    QStringList filters = QtNameFilters(Filter);
+    QStringList filters = QtNameFilters(Filter, false);
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

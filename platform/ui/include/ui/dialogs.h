@@ -77,7 +77,8 @@ SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler);
 // The filter text turned into the name filters of Qt's file dialog. Each pattern matches its
 // letters in either case ("*.avi" also finds "CLIP.AVI"), as the file names of the system the
 // filters were written for do.
-QStringList QtNameFilters(const QString& filter);
+// caseFree false keeps the patterns as written (the save dialog derives extensions from them).
+QStringList QtNameFilters(const QString& filter, bool caseFree = true);
 // The wildcard pattern with every letter made a choice of both cases: "*.Mp4" → "*.[mM][pP]4".
 QString CaseInsensitivePattern(const QString& pattern);
 
