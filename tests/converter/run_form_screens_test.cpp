@@ -50,6 +50,7 @@ TEST_F(ConversionRun, ScreensOfTheSettingsDialog) {
     }
     // During a run: the gauge moves; the picture is taken, then the run is stopped.
     dialog.ComboBox1->SetItemIndex(7);
+    dialog.ComboBox1Change(dialog.ComboBox1);
     main.IPS->SetValue(10);
     bool shot = false;
     QTimer poll;
