@@ -22,8 +22,11 @@ function(tarnivo_add_test name)
   target_compile_definitions(${name} PRIVATE TARNIVO_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp"
                                              TARNIVO_PROGRAM_DIR="${TARNIVO_PROGRAM_DIR}"
                                              TARNIVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # Several labels stay one property value; unescaped, the second label would be read as the name
+  # of the next property and the environment would be lost.
+  string(REPLACE ";" "\\;" labels "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TarnivoFuzz.cmake)
