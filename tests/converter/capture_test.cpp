@@ -55,6 +55,8 @@ protected:
     main_.Probe->FrameDecoded = true;
   }
   void SetOutputSize(int w, int h) {
+    // Without a video there is no aspect to couple the two fields with.
+    main_.CheckBox5->SetChecked(false);
     main_.pic_width->setValue(w);
     main_.pic_height->setValue(h);
   }
