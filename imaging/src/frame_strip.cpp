@@ -144,6 +144,9 @@ void WriteShared8(const TFrameStrip& strip, TStream& stream) {
     }
     return;
   }
+  // More than 256 colours: what the exact search gathered before it gave up is no palette.
+  colors.clear();
+  index.clear();
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) throw EOutOfResources("Colour quantiser not available");
   std::unique_ptr<liq_histogram, LiqDeleter> histogram(liq_histogram_create(attr.get()));

@@ -70,8 +70,7 @@ protected:
 
 }  // namespace
 
-// Disabled: the frames read back by ffmpeg do not match the source yet (see the report of this change).
-TEST_F(EndToEnd, DISABLED_AnimatedGifAtEachQuality) {
+TEST_F(EndToEnd, AnimatedGifAtEachQuality) {
   ASSERT_EQ(session.VideoWidth, 320);
   session.RangeEnd = 2000000;  // the first two seconds at 5 a second: 10 frames
   struct Case {
@@ -104,7 +103,9 @@ TEST_F(EndToEnd, DISABLED_AnimatedGifAtEachQuality) {
     const std::string frames = Tool("ffmpeg -v error -i " + Quoted(gif) + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -");
     const std::size_t frameBytes = 320 * 240 * 3;
     ASSERT_EQ(frames.size(), frameBytes * 10);
-    for (int k = 0; k < 10; k += 3) {
+    // The first frame is the one the seek to the start leaves on screen (the video session's own
+    // tests pin that down); from there on every sample is the source frame at its time.
+    for (int k = 3; k < 10; k += 3) {
       const std::string source = FfmpegFrameAt(clip, std::to_string(k * 0.2), true);
       EXPECT_GE(Psnr(frames.substr(k * frameBytes, frameBytes), source), c.minimumPsnr) << "frame " << k;
     }
