@@ -120,8 +120,12 @@ TEST_F(Uninstaller, ARunningTarnivoProcessIsRefusedAfterTheTimerAndTheListStays)
   EXPECT_TRUE(desktop.Started.empty());
   EXPECT_TRUE(fs::exists(install / "Uninstall.txt"));
   EXPECT_TRUE(fs::exists(install / "Tarnivo"));
-  for (const os::TProcessEntry& p : os::ProcessSnapshot())
-    if (p.ExeFile == "Tarnivo") kill(p.Pid, SIGTERM);
+  // Only the stand-in this test started: other tests run real converters at the same time.
+  for (const os::TProcessEntry& p : os::ProcessSnapshot()) {
+    std::error_code ec;
+    if (p.ExeFile == "Tarnivo" && fs::read_symlink("/proc/" + std::to_string(p.Pid) + "/exe", ec) == fake)
+      kill(p.Pid, SIGTERM);
+  }
 }
 
 TEST_F(Uninstaller, TheFirstRunCopiesItselfAndTheListIntoAPrivateFolderAndStartsTheCopy) {
