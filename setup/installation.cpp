@@ -19,13 +19,6 @@
 namespace setup {
 namespace fs = std::filesystem;
 
-const char* const SCreateFolderFailed =
-    "Create folder failed ! \rPlease check your system privileges,if you don't convinced that,you can setup to "
-    "recommended directory.";
-const char* const SSetupDamaged =
-    "Setup be damaged! Please check your system privileges,if you don't convinced that,you can setup to recommended "
-    "directory.";
-const char* const SNoProgramItem = "Can not establish program item,setup not be complete.";
 
 namespace {
 

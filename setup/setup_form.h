@@ -116,9 +116,11 @@ private:
 };
 
 // Texts the installation shows, as they stand.
-extern const char* const SCreateFolderFailed;
-extern const char* const SSetupDamaged;
-extern const char* const SNoProgramItem;
+inline constexpr const char* SCreateFolderFailed = "Create folder failed ! \rPlease check your system privileges,if you don't convinced that,you can setup to "
+    "recommended directory.";
+inline constexpr const char* SSetupDamaged = "Setup be damaged! Please check your system privileges,if you don't convinced that,you can setup to recommended "
+    "directory.";
+inline constexpr const char* SNoProgramItem = "Can not establish program item,setup not be complete.";
 
 // The product's web page, opened by Finish and named by the group's web item.
 QString ProductWebPage();

@@ -24,11 +24,6 @@
 namespace uninstall {
 namespace fs = std::filesystem;
 
-const char* const SConfirmRemoval = "Are you sure you want to completely remove Tarnivo and all of it's components?";
-const char* const SUninstallError = "Uninstall error!";
-const char* const SNoGroupDelete = "Can not delete program item,Uninstall not be complete.";
-const char* const SRemoved = "Tarnivo was successfully removed from your computer.";
-const char* const SNotAllRemoved = "Tarnivo was removed from your computer, but these files could not be removed:";
 
 QString ConverterRunningText() { return QStringLiteral("Tarnivo Runing\uFF0CCan't Uninstall!"); }
 

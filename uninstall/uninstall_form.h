@@ -75,11 +75,11 @@ private:
 };
 
 // Texts the uninstaller shows, as they stand.
-extern const char* const SConfirmRemoval;
-extern const char* const SUninstallError;
-extern const char* const SNoGroupDelete;
-extern const char* const SRemoved;
-extern const char* const SNotAllRemoved;
+inline constexpr const char* SConfirmRemoval = "Are you sure you want to completely remove Tarnivo and all of it's components?";
+inline constexpr const char* SUninstallError = "Uninstall error!";
+inline constexpr const char* SNoGroupDelete = "Can not delete program item,Uninstall not be complete.";
+inline constexpr const char* SRemoved = "Tarnivo was successfully removed from your computer.";
+inline constexpr const char* SNotAllRemoved = "Tarnivo was removed from your computer, but these files could not be removed:";
 QString ConverterRunningText();
 
 }  // namespace uninstall
