@@ -1,20 +1,13 @@
 // The main window's components, in the places the window was drawn for (client coordinates).
 #include <QIcon>
 
+#include "form_layout.h"
 #include "form_pictures.h"
 #include "main_form.h"
 #include "ui/cursors.h"
 #include "ui/fonts.h"
 
 namespace {
-
-template <class T>
-T* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  T* c = new T(parent);
-  c->setObjectName(QString::fromLatin1(name));
-  c->setGeometry(left, top, width, height);
-  return c;
-}
 
 TLabel* Text(QWidget* parent, const char* name, int left, int top, const QString& caption, bool bold = false) {
   TLabel* label = new TLabel(parent);

@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "form_layout.h"
 #include "form_pictures.h"
 #include "main_form.h"
 #include "message_dialog.h"
@@ -19,14 +20,6 @@
 #include "ui/window_region.h"
 
 namespace {
-
-template <class T>
-T* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  T* c = new T(parent);
-  c->setObjectName(QString::fromLatin1(name));
-  c->setGeometry(left, top, width, height);
-  return c;
-}
 
 TLabel* Text(QWidget* parent, const char* name, int left, int top, const QString& caption) {
   auto* label = new TLabel(parent);
