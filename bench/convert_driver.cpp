@@ -2,7 +2,8 @@
 // the output is 320 pixels wide at the given rate, and the settings dialog's Run makes one animated
 // GIF at the given quality. Prints "<seconds> <fixed-wait seconds>" on one line; the fixed waits
 // are the 60 ms per frame that the "Best" finishing sleeps between frames.
-// Usage: tarnivo_convert_driver <clip> <out folder> General|Good|Best <frames per second>
+// The selection runs from the start to <seconds> (the whole clip when left out).
+// Usage: tarnivo_convert_driver <clip> <out folder> General|Good|Best <frames per second> [seconds]
 #include <QTimer>
 
 #include <chrono>
@@ -19,8 +20,8 @@
 #include "ui/application.h"
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s clip out-folder General|Good|Best rate\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s clip out-folder General|Good|Best rate [seconds]\n", argv[0]);
     return 2;
   }
   const std::string clip = argv[1], out = argv[2], quality = argv[3];
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the clip could not be opened\n");
     return 1;
   }
+  if (argc == 6) session.RangeEnd = static_cast<std::int64_t>(std::stod(argv[5]) * 1e6);
   main.pic_width->SetValue(320);
   main.IPS->SetValue(rate);
   dialog.RadioButton2->SetChecked(true);
