@@ -159,8 +159,8 @@ TEST_F(EndToEnd, EveryStillFormatIsReadByAnOutsideTool) {
   EXPECT_EQ(Tool("identify -format '%k' " + Quoted(Out(clip.stem().string() + "0.bmp"))), "2");
 }
 
-// Disabled: the planted target's second question is not yet the failure notice expected here.
-TEST_F(EndToEnd, DISABLED_TheWallAndAPlantedUnwritableTarget) {
+
+TEST_F(EndToEnd, TheWallAndAPlantedUnwritableTarget) {
   main.RadioButton2->SetChecked(true);
   main.row_info->SetValue(2);
   main.col_info->SetValue(3);
@@ -173,10 +173,14 @@ TEST_F(EndToEnd, DISABLED_TheWallAndAPlantedUnwritableTarget) {
   main.RadioButton1->SetChecked(true);
   fs::remove_all(folder / "out");
   fs::create_directories(Out(clip.stem().string() + "0.png"));
+  // The wall's finish question is behind us; the planted folder asks to be overwritten (Yes to
+  // all), fails, and the failure is told before the finish question.
+  Asked.clear();
   Answers = {'Y', 'X', 'X'};
   session.RangeEnd = 1000000;
   Convert(7, 2);
-  ASSERT_GE(Asked.size(), 2u) << Asked[0];
+  ASSERT_EQ(Asked.size(), 3u);
+  EXPECT_EQ(Asked[2], kFinish);
   EXPECT_EQ(Asked[1].rfind("          1 output file(s) could not be written:\r" + clip.stem().string() + "0.png: ", 0), 0u) << Asked[1];
   EXPECT_TRUE(fs::is_directory(Out(clip.stem().string() + "0.png")));
   EXPECT_EQ(Tool("identify -format '%m %w %h' " + Quoted(Out(clip.stem().string() + "1.png"))), "PNG 160 120");
