@@ -160,20 +160,22 @@ void TRUN_FORM::CreateComponents() {
 
   // "Windows Icon": the transparent colour, and two groups of their own: size and colours.
   ICO_SETUP = Panel(this, "ICO_SETUP");
-  ICO_SETUP->resize(281, 78);
+  // Three rows: a little taller than the other panels, and a little higher, so that it ends above
+  // the progress band.
+  ICO_SETUP->setGeometry(112, 156, 281, 66);
   ico_tc = Place<TCheckBox>(ICO_SETUP, "ico_tc", 10, 14, 100, 17);
   ico_tc->SetCaption(QStringLiteral("TranspColor "));
   ico_c = Place<TShape>(ICO_SETUP, "ico_c", 112, 15, 24, 14);
   ico_c->SetBrushColor(Qt::white);
   ui::SetCursor(ico_c, ui::TCursor::crHandPoint);
-  Text(ICO_SETUP, "Label14", 10, 37, QStringLiteral("Size :"));
-  ico_size_16 = Radio(ICO_SETUP, "ico_size_16", 52, 35, 64, QStringLiteral("16*16"));
-  ico_size_32 = Radio(ICO_SETUP, "ico_size_32", 124, 35, 64, QStringLiteral("32*32"), true);
-  ico_size_64 = Radio(ICO_SETUP, "ico_size_64", 196, 35, 64, QStringLiteral("64*64"));
-  Text(ICO_SETUP, "Label15", 10, 58, QStringLiteral("Color :"));
-  ico_16 = Radio(ICO_SETUP, "ico_16", 52, 56, 72, QStringLiteral("16 Color"));
-  ico_256 = Radio(ICO_SETUP, "ico_256", 124, 56, 72, QStringLiteral("256 Color"), true);
-  ico_32 = Radio(ICO_SETUP, "ico_32", 196, 56, 80, QStringLiteral("16M Color"));
+  Text(ICO_SETUP, "Label14", 10, 33, QStringLiteral("Size :"));
+  ico_size_16 = Radio(ICO_SETUP, "ico_size_16", 52, 31, 64, QStringLiteral("16*16"));
+  ico_size_32 = Radio(ICO_SETUP, "ico_size_32", 124, 31, 64, QStringLiteral("32*32"), true);
+  ico_size_64 = Radio(ICO_SETUP, "ico_size_64", 196, 31, 64, QStringLiteral("64*64"));
+  Text(ICO_SETUP, "Label15", 10, 50, QStringLiteral("Color :"));
+  ico_16 = Radio(ICO_SETUP, "ico_16", 52, 48, 72, QStringLiteral("16 Color"));
+  ico_256 = Radio(ICO_SETUP, "ico_256", 124, 48, 72, QStringLiteral("256 Color"), true);
+  ico_32 = Radio(ICO_SETUP, "ico_32", 196, 48, 80, QStringLiteral("16M Color"));
   icoSizeGroup_ = new QButtonGroup(this);
   for (TRadioButton* b : {ico_size_16, ico_size_32, ico_size_64}) icoSizeGroup_->addButton(b);
   icoColorGroup_ = new QButtonGroup(this);
