@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,21 @@ bool WriteFileReplacing(const fs::path& path, std::string_view text, fs::perms m
   if (rc != 0) return fail(errno);
   if (std::rename(name.data(), path.c_str()) != 0) return fail(errno);
   return true;
+}
+
+fs::perms NewFileMode() {
+  unsigned mask = 022;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+    } catch (const std::exception&) {
+    }
+    break;
+  }
+  return static_cast<fs::perms>(0666 & ~mask);
 }
 
 }  // namespace os

@@ -1,7 +1,5 @@
 #include "os/ini_file.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -206,11 +204,7 @@ void TIniFile::UpdateFile() {
   // The replacement keeps the permissions of the file it replaces; a new file gets the usual ones.
   std::error_code ec;
   fs::perms mode = fs::status(fileName_, ec).permissions();
-  if (ec || mode == fs::perms::unknown) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = static_cast<fs::perms>(0666 & ~mask);
-  }
+  if (ec || mode == fs::perms::unknown) mode = NewFileMode();
   mode &= fs::perms::mask;
   if (!WriteFileReplacing(fileName_, Text(), mode, ec))
     throw EIniFileError("Cannot write " + fileName_.string() + ": " + ec.message());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,15 @@ TEST(IniFile, UpdateFileStoresOnlyChangesAndKeepsThePermissions) {
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() == "Setup.ini" ? 0 : 1;
   EXPECT_EQ(entries, 0);
+
+  // A new file gets the usual permissions: 0666 less the umask.
+  const mode_t before = ::umask(027);
+  os::TIniFile fresh(dir / "New.ini");
+  fresh.WriteString("Setup", "OutputFormat", "0");
+  fresh.UpdateFile();
+  ::umask(before);
+  EXPECT_EQ(fs::status(dir / "New.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(IniFile, AFailedStoreLeavesTheFileAsItWasAndSaysWhy) {

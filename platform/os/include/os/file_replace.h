@@ -12,4 +12,9 @@ namespace os {
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view text, std::filesystem::perms mode,
                         std::error_code& ec);
 
+// The permission bits a newly created file gets: 0666 less the process's umask. The umask is read
+// from /proc rather than through umask(), which would have to change it for a moment under the feet
+// of other threads creating files; 022 when /proc does not tell.
+std::filesystem::perms NewFileMode();
+
 }  // namespace os
