@@ -1,41 +1,12 @@
 // Pictures of the conversion settings dialog for a person to look at: with each format's panel and
 // during a run, written to <build>/screens/ (or <build>/screens/xcb/ on a real X11 display).
-#include <QDir>
-#include <QGuiApplication>
-#include <QPainter>
+#include <QTimer>
 
 #include "conversion_fixture.h"
+#include "screens_support.h"
 
 using namespace conversion_test;
-
-namespace {
-
-QDir ScreensDir() {
-  QString path = QStringLiteral(TARNIVO_BUILD_DIR "/screens");
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) path += QStringLiteral("/xcb");
-  QDir dir(path);
-  dir.mkpath(QStringLiteral("."));
-  return dir;
-}
-
-void Settle() {
-  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void Write(TForm& form, const QString& name) {
-  Settle();
-  QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  QImage shaped(drawn.size(), QImage::Format_ARGB32);
-  shaped.fill(Qt::transparent);
-  QPainter p(&shaped);
-  p.setClipRegion(form.WindowRgn());
-  p.drawImage(0, 0, drawn);
-  p.end();
-  const QString file = ScreensDir().filePath(name + QStringLiteral(".png"));
-  ASSERT_TRUE(shaped.save(file)) << file.toStdString();
-}
-
-}  // namespace
+using screens::Write;
 
 TEST_F(ConversionRun, ScreensOfTheSettingsDialog) {
   const char* names[] = {"gif", "still_gif", "jpeg", "bmp", "tga", "tiff", "pcx", "png", "ico"};

@@ -2,46 +2,19 @@
 // at: written to <build>/screens/, or to <build>/screens/xcb/ on a real X11 display, where the
 // screen's own rendering of the window is written beside the widget's.
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "../uninstall/answer_boxes.h"
 #include "install_env.h"
 #include "os/user_rights.h"
+#include "screens_support.h"
 #include "setup_form.h"
 #include "test_app.h"
 #include "uninstall_form.h"
 
 namespace {
 
-QDir ScreensDir() {
-  QString path = QStringLiteral(TARNIVO_BUILD_DIR "/screens");
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) path += QStringLiteral("/xcb");
-  QDir dir(path);
-  dir.mkpath(QStringLiteral("."));
-  return dir;
-}
-
-void Settle() {
-  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void Write(QWidget& window, const QString& name) {
-  Settle();
-  QDir dir = ScreensDir();
-  QImage image = window.grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  ASSERT_TRUE(image.save(dir.filePath(name + ".png")));
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(dir.filePath(name + "_screen.png")));
-  }
-}
+using screens::Write;
 
 const std::uint8_t kBytes[] = {'x'};
 const setup::TPayloadEntry kPayload[] = {{"Tarnivo", kBytes, kBytes + 1, true}};
@@ -90,7 +63,7 @@ TEST(Screens, EverySetupPageAndTheUninstallWindow) {
   status.Timer1.SetEnabled(false);
   os::SetUserAdminCheck({});
 
-  QDir dir = ScreensDir();
+  QDir dir = screens::ScreensDir();
   for (const char* name : {"setup_1_welcome.png", "setup_4_tasks.png", "setup_7_finish.png", "uninstall_status.png"})
     EXPECT_TRUE(dir.exists(QString::fromLatin1(name))) << name;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures of the converter's windows for a person to look at: written to <build>/screens/, or to
+// Pictures of the programs' windows for a person to look at: written to <build>/screens/, or to
 // <build>/screens/xcb/ when run on a real X11 display, where the screen's own rendering of each
 // window (with its rounded shape) is written beside the widget's.
 #include <QApplication>
@@ -22,39 +22,42 @@ inline QDir ScreensDir() {
   return dir;
 }
 
-// The window as its widgets draw it, with everything outside its region left transparent.
-inline QImage Picture(TForm& form) {
-  QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  if (form.WindowRgn().isEmpty()) return drawn;
+// Keeps the events flowing for a moment so every control has painted.
+inline void Settle() {
+  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The window as its widgets draw it; a form's outside its region is left transparent.
+inline QImage Picture(QWidget& window) {
+  QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  auto* form = dynamic_cast<TForm*>(&window);
+  if (!form || form->WindowRgn().isEmpty()) return drawn;
   QImage shaped(drawn.size(), QImage::Format_ARGB32);
   shaped.fill(Qt::transparent);
   QPainter p(&shaped);
-  p.setClipRegion(form.WindowRgn());
+  p.setClipRegion(form->WindowRgn());
   p.drawImage(0, 0, drawn);
   return shaped;
 }
 
-inline void Write(TForm& form, const QString& name) {
+inline void Write(QWidget& window, const QString& name) {
+  Settle();
   QDir dir = ScreensDir();
-  QImage image = Picture(form);
+  QImage image = Picture(window);
   ASSERT_FALSE(image.isNull());
   ASSERT_TRUE(image.save(dir.filePath(name + ".png"))) << dir.filePath(name + ".png").toStdString();
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     // What the display shows at the window's place: the region cuts the corners there.
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
     QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap shot = screen->grabWindow(0, form.x(), form.y(), form.width(), form.height());
+    QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(dir.filePath(name + "_screen.png")));
     // The window is really on the display: the middle of its background is not the root's black.
     QImage s = shot.toImage();
     EXPECT_NE(s.pixelColor(s.width() / 2, 10), QColor(Qt::black)) << name.toStdString();
   }
-}
-
-// Keeps the events flowing for a moment so every control has painted.
-inline void Settle() {
-  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace screens
