@@ -7,7 +7,7 @@
 #   <name> and its seed writer <name>_seeds in build-fuzz/fuzz/, plus <name>.dict (a copy of DICT)
 #   and <name>.options (OPTIONS, one flag a line) that the run scripts pass on.
 # - Otherwise: the ctest program test_<name>_seeds (label fuzz) that runs the entry over every seed,
-#   with TEST_SOURCES for checks of the seeds themselves.
+#   with TEST_SOURCES for checks of the seeds themselves; its tests are named <name>.<case>.
 set(TARNIVO_FUZZ_COMMON ${CMAKE_CURRENT_LIST_DIR}/../tests/fuzz/common)
 
 function(tarnivo_add_fuzz_target name)
@@ -43,5 +43,6 @@ function(tarnivo_add_fuzz_target name)
     tarnivo_add_test(test_${name}_seeds LABELS fuzz
       SOURCES ${TARNIVO_FUZZ_COMMON}/fuzz_seed_test.cpp ${F_SOURCES} ${F_TEST_SOURCES}
       LIBS ${name}_seed_corpus ${F_LIBS})
+    target_compile_definitions(test_${name}_seeds PRIVATE TARNIVO_FUZZ_SUITE=${name})
   endif()
 endfunction()

@@ -56,6 +56,14 @@ fuzz_prepare() {
   FUZZ_ARGS+=("-artifact_prefix=$FUZZ_ARTIFACTS")
 }
 
+# fuzz_private_tmp: a temporary folder of this run's own as TMPDIR (a target may make a fixture
+# there, once per process), taken away when the script ends.
+fuzz_private_tmp() {
+  FUZZ_TMP=$(mktemp -d)
+  trap 'rm -rf "$FUZZ_TMP"' EXIT
+  export TMPDIR=$FUZZ_TMP
+}
+
 # fuzz_findings: how many failed inputs the artifact folder holds.
 fuzz_findings() {
   find "$FUZZ_ARTIFACTS" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \

@@ -23,39 +23,46 @@ using namespace uninstall;
 
 namespace {
 
+void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
+
+// root/Tarnivo is the installation folder, with links to the outside planted in it; root/via is a
+// link to root, the user's own way there. Made once per process, taken away when it ends.
 struct Fixture {
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "fuzz_install_list.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) __builtin_trap();
+    Root = fs::canonical(pattern);
+    const fs::path in = Root / "Tarnivo";
+    fs::create_directories(in / "LibAV" / "deep");
+    fs::create_directories(Root / "outside");
+    fs::create_directories(Root / "Desktop");
+    Touch(in / "Tarnivo");
+    Touch(in / "LibAV" / "libmyutil.so");
+    Touch(Root / "outside" / "precious");
+    fs::create_directory_symlink(Root / "outside", in / "LibAV" / "escape");
+    fs::create_directory_symlink(Root / "outside", in / "out");
+    fs::create_directory_symlink(".", in / "self");
+    fs::create_directory_symlink("..", in / "up");
+    fs::create_symlink(Root / "outside" / "precious", in / "link");
+    fs::create_directory_symlink(Root, Root / "via");
+    fs::create_directory_symlink(in, Root / "outside" / "back");
+    Scope.InstallFolder = in;
+    Scope.Launcher = Root / "Desktop" / kLauncherName;
+  }
+  // remove_all takes the planted links away without following them.
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(Root, ec);
+  }
+  Fixture(const Fixture&) = delete;
+  Fixture& operator=(const Fixture&) = delete;
+
   fs::path Root;
   TRemovalScope Scope;
 };
 
-void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
-
-// root/Tarnivo is the installation folder, with links to the outside planted in it; root/via is a
-// link to root, the user's own way there.
 const Fixture& TheFixture() {
-  static const Fixture fixture = [] {
-    Fixture f;
-    std::string pattern = (fs::temp_directory_path() / "fuzz_install_list.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) __builtin_trap();
-    f.Root = fs::canonical(pattern);
-    const fs::path in = f.Root / "Tarnivo";
-    fs::create_directories(in / "LibAV" / "deep");
-    fs::create_directories(f.Root / "outside");
-    fs::create_directories(f.Root / "Desktop");
-    Touch(in / "Tarnivo");
-    Touch(in / "LibAV" / "libmyutil.so");
-    Touch(f.Root / "outside" / "precious");
-    fs::create_directory_symlink(f.Root / "outside", in / "LibAV" / "escape");
-    fs::create_directory_symlink(f.Root / "outside", in / "out");
-    fs::create_directory_symlink(".", in / "self");
-    fs::create_directory_symlink("..", in / "up");
-    fs::create_symlink(f.Root / "outside" / "precious", in / "link");
-    fs::create_directory_symlink(f.Root, f.Root / "via");
-    fs::create_directory_symlink(in, f.Root / "outside" / "back");
-    f.Scope.InstallFolder = in;
-    f.Scope.Launcher = f.Root / "Desktop" / kLauncherName;
-    return f;
-  }();
+  static const Fixture fixture;
   return fixture;
 }
 

@@ -1,20 +1,12 @@
-// Writes the seed lists of the install-list fuzz target into a folder, one file per list.
-#include <cstdio>
-#include <fstream>
+// The seed lists of the install-list fuzz target, one file per list.
 #include <string>
 
+#include "fuzz_seeds.h"
 #include "install_list_seeds.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-    return 2;
-  }
-  int n = 0;
-  for (const std::string& seed : InstallListSeeds()) {
-    std::ofstream out(std::string(argv[1]) + "/seed" + std::to_string(++n) + ".txt", std::ios::binary);
-    out << seed;
-    if (!out) return 1;
-  }
-  return 0;
+std::vector<TFuzzSeed> FuzzSeeds() {
+  std::vector<TFuzzSeed> seeds;
+  for (const std::string& list : InstallListSeeds())
+    seeds.emplace_back("seed" + std::to_string(seeds.size() + 1) + ".txt", std::vector<std::uint8_t>(list.begin(), list.end()));
+  return seeds;
 }

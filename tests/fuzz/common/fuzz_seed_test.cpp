@@ -1,7 +1,8 @@
 // A fuzz target's entry over every seed of its corpus, in the ordinary test builds, and over a few
 // fixed damages of each (cut short, one byte changed): none may end in a sanitizer report, an
 // exception or a failed check of the entry. Names must be unique, since the seeds become files of
-// one folder.
+// one folder. The tests carry the target's name (TARNIVO_FUZZ_SUITE), so that each program's are
+// told apart in ctest.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,7 +18,7 @@ void RunEntry(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-TEST(FuzzSeeds, EverySeedRunsClean) {
+TEST(TARNIVO_FUZZ_SUITE, EverySeedRunsClean) {
   const std::vector<TFuzzSeed> seeds = FuzzSeeds();
   ASSERT_FALSE(seeds.empty());
   std::set<std::string> names;
@@ -28,7 +29,7 @@ TEST(FuzzSeeds, EverySeedRunsClean) {
   }
 }
 
-TEST(FuzzSeeds, DamagedSeedsRunClean) {
+TEST(TARNIVO_FUZZ_SUITE, DamagedSeedsRunClean) {
   std::mt19937 rng(19);
   for (const TFuzzSeed& seed : FuzzSeeds()) {
     SCOPED_TRACE(seed.Name);

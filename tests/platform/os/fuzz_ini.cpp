@@ -4,10 +4,10 @@
 // order, and the key reads back as written.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_seeds.h"
 #include "os/ini_file.h"
 
 namespace {
@@ -24,10 +24,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
 // The output is the input with one stretch of at most one line replaced by at most three lines
 // (a replaced key line; or a key line, a section header and a line end given to the line before).
 void RequireOneLocalChange(const std::string& before, const std::string& after) {
@@ -39,19 +35,19 @@ void RequireOneLocalChange(const std::string& before, const std::string& after) 
          a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
     ++suffix;
   const std::size_t removed = a.size() - prefix - suffix, added = b.size() - prefix - suffix;
-  Require(removed <= 1 && added <= 3);
+  FUZZ_CHECK(removed <= 1 && added <= 3, "a write changed more than one line");
   // A line that was taken away comes back with its text unchanged unless it was the key's line.
-  if (removed == 1 && added >= 2) Require(b[prefix].rfind(a[prefix], 0) == 0);
+  if (removed == 1 && added >= 2) FUZZ_CHECK(b[prefix].rfind(a[prefix], 0) == 0, "a line taken away came back changed");
 }
 
 void Exercise(const std::string& text, const std::string& section, const std::string& key, const std::string& value) {
   os::TIniFile ini = os::TIniFile::FromText(text);
-  Require(ini.Text() == text);
+  FUZZ_CHECK(ini.Text() == text, "the text read does not write back as it was");
   (void)ini.ReadString(section, key, "default");
   try {
     ini.WriteString(section, key, value);
   } catch (const os::EIniFileError&) {
-    Require(ini.Text() == text);
+    FUZZ_CHECK(ini.Text() == text, "a refused write changed the text");
     return;
   }
   const std::string written = ini.Text();
@@ -60,9 +56,10 @@ void Exercise(const std::string& text, const std::string& section, const std::st
   while (!expected.empty() && (expected.back() == ' ' || expected.back() == '\t')) expected.pop_back();
   std::size_t lead = expected.find_first_not_of(" \t");
   expected = lead == std::string::npos ? std::string() : expected.substr(lead);
-  Require(ini.ReadString(section, key, "default") == expected);
+  FUZZ_CHECK(ini.ReadString(section, key, "default") == expected, "the key does not read back as written");
   // The written text reads the same when read again.
-  Require(os::TIniFile::FromText(written).ReadString(section, key, "default") == expected);
+  FUZZ_CHECK(os::TIniFile::FromText(written).ReadString(section, key, "default") == expected,
+             "the written text reads another value");
 }
 
 }  // namespace
