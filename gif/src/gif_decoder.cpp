@@ -128,7 +128,12 @@ bool DecoderState::Start() {
   StopCode = ResetCode + 1;
   WidenThreshold = 2 * ResetCode;
   NextFreeCode = ResetCode + 2;
+  // The single-pixel entries never change; every other entry stands as a clear leaves it (all
+  // zero) until a string is entered there.
   for (int i = 0; i < ResetCode; ++i) {
+    Suffixes[i] = static_cast<std::uint16_t>(i);
+    Lengths[i] = 1;
+    Firsts[i] = static_cast<std::uint16_t>(i);
     RootBytes[i] = static_cast<std::uint8_t>(i);
     Where[i] = RootBytes + i;
   }
@@ -185,11 +190,15 @@ int DecoderState::ReadCode(int n) {
 }
 
 void DecoderState::ResetTable() {
-  for (int i = 0; i < kTableSize; ++i) {
-    Prefixes[i] = 0;
-    Suffixes[i] = i < ResetCode ? static_cast<std::uint16_t>(i) : 0;
-    Lengths[i] = i < ResetCode ? 1 : 0;
-    Firsts[i] = i < ResetCode ? static_cast<std::uint16_t>(i) : 0;
+  // Only the entries made since the last clear differ from their cleared state: damaged data may
+  // clear after every code, and a whole table each time would cost far more than the decoding.
+  const int first = ResetCode + 2;
+  if (NextFreeCode > first) {
+    const auto count = static_cast<std::size_t>(NextFreeCode - first);
+    std::memset(Prefixes + first, 0, count * sizeof Prefixes[0]);
+    std::memset(Suffixes + first, 0, count * sizeof Suffixes[0]);
+    std::memset(Lengths + first, 0, count * sizeof Lengths[0]);
+    std::memset(Firsts + first, 0, count * sizeof Firsts[0]);
   }
   CodeWidth = MinCodeSize + 1;
   WidenThreshold = 2 * ResetCode;

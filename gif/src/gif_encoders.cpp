@@ -11,11 +11,20 @@
 
 // --- string table -------------------------------------------------------------------------------
 
-THashTable::THashTable() : Slots(new std::uint32_t[SlotCount]), Recent(new std::uint32_t[4096]) { ClearSlots(); }
+THashTable::THashTable(std::int64_t codes) {
+  RecentCount = static_cast<std::uint32_t>(std::clamp<std::int64_t>(codes, 1, 4096));
+  SlotShift = 32 - 6;  // 64 slots at the least
+  while (SlotShift > 32 - 14 && (std::uint32_t{1} << (32 - SlotShift)) < 4 * RecentCount) --SlotShift;
+  SlotCount = std::uint32_t{1} << (32 - SlotShift);
+  SlotMask = SlotCount - 1;
+  Slots.reset(new std::uint32_t[SlotCount]);
+  Recent.reset(new std::uint32_t[RecentCount]);
+  ClearSlots();
+}
 
 void THashTable::ClearSlots() {
   std::memset(Slots.get(), 0xFF, SlotCount * sizeof(std::uint32_t));
-  std::memset(Recent.get(), 0, 4096 * sizeof(std::uint32_t));
+  std::memset(Recent.get(), 0, RecentCount * sizeof(std::uint32_t));
 }
 
 // --- sub-block streams --------------------------------------------------------------------------
@@ -224,7 +233,8 @@ private:
 }  // namespace
 
 void TLZWEncoder::EncodePixels() {
-  THashTable table;
+  // The first pixel makes no string; every further one at most one.
+  THashTable table(std::int64_t{FirstStringCode} + std::int64_t{RowLength} * RowCount);
   StringTable = &table;
   // The walk keeps its state in locals (the base EmitCode and RestartTable would go through the
   // virtual slots and a byte at a time); the fields get it back before the end code or a failure.

@@ -25,13 +25,19 @@ namespace {
 
 // Lowered limits, as a program reading untrusted files would set them: a hostile size is refused
 // before anything is allocated for it, and the run spends its time in the parser rather than in
-// filling buffers (256 Ki pixels per frame, 1 MiB per image, edges of 16384).
-constexpr TGIFLimits kFuzzLimits{16384, std::int64_t{1} << 18, std::int64_t{1} << 20};
+// filling buffers (64 Ki pixels per frame, 256 KiB per image, edges of 16384).
+constexpr TGIFLimits kFuzzLimits{16384, std::int64_t{1} << 16, std::int64_t{1} << 18};
 
-// Painting and writing back cost time in proportion to the pixels, and a frame of 128 x 128 has no
-// path that a larger one lacks; past this the run would measure the renderer's and the encoder's
-// speed, which the benchmarks do.
+// Painting and writing back cost time in proportion to the pixels; past these the run would
+// measure the renderer's and the encoder's speed, which the benchmarks do. The painter has no path
+// that 64 x 64 pixels lack; the encoder fills its string table and starts it again only past some
+// 4,000 pixels, so the round trip takes images up to 128 x 128.
+constexpr std::int64_t kPaintPixelLimit = std::int64_t{1} << 12;
 constexpr std::int64_t kRewritePixelLimit = std::int64_t{1} << 14;
+
+// Frames are played at twenty times their speed: the waits pass at once either way, but each wait
+// is cut into slices of 100 ms, and the message handling between them would take most of the run.
+constexpr int kPlaybackSpeed = 2000;
 
 // The painter's waits between frames pass at once.
 class TInstantClock final : public TClock {
@@ -89,6 +95,7 @@ void PaintEveryFrame(TGIFImage& image, std::size_t size) {
   static constexpr TGIFDrawOptions kVariants[] = {DrawNone, DrawTransparent, DrawWipeAtFirstFrame | DrawTransparent,
                                                   DrawTiled | DrawWipeAtFirstFrame};
   image.DrawFlags = DrawAnimated | DrawOnTarget | kVariants[size % 4];
+  image.PlaybackSpeed = kPlaybackSpeed;
   try {
     image.DrawImage(canvas.Canvas(), Rect(0, 0, width, height));
   } catch (const Exception&) {
@@ -148,8 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TGIFImage image;
   image.Limits = kFuzzLimits;
   LoadInto(image, data, size);
-  if (PixelsOf(image) > kRewritePixelLimit) return 0;
-  PaintEveryFrame(image, size);
+  const std::int64_t pixels = PixelsOf(image);
+  if (pixels > kRewritePixelLimit) return 0;
+  if (pixels <= kPaintPixelLimit) PaintEveryFrame(image, size);
 
   TMemoryStream output;
   try {

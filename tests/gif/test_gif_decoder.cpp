@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 0, 0, 0}, {}, 5},
         // Clear directly followed by the end code: an empty image, not a pixel valued 5.
         EndingCase{"ClearThenEnd", Concat({0x02, 0x01, 0x2C, 0x00}, {0x2C}), 2, 1, 7, {7, 7}, {}, 4},
+        // A clear forgets the entries made before it: after 1 2 "1 2" (entries 6 and 7 made, the
+        // width grown to 4), a clear, damaged 7 as a pixel, then 6 built on the cleared entry 7.
+        EndingCase{"ClearForgetsEntries",
+                   AsImageData(2, Packed({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {4, 4}, {7, 3}, {6, 3}, {5, 3}})), 8, 1, 9,
+                   {1, 2, 1, 2, 7, 0, 0, 7}, {}, -1},
         // No end code, but a terminator: read completely, no warning, the stream behind it.
         EndingCase{"NoEndCode", Concat(AsImageData(2, Packed({{4, 3}, {2, 3}, {6, 3}, {2, 3}, {2, 4}})), {0x3B}),
                    5, 1, 0, {2, 2, 2, 2, 2}, {}, 5},

@@ -16,21 +16,25 @@ enum class TGIFCodecKind : std::uint8_t {
 };
 using enum TGIFCodecKind;
 
-// The LZW string table: (prefix code, pixel) -> code, exact. An open-addressed table of 16,384
-// words (64 KiB, so it stays in the processor's cache, where a direct map of every key would not),
-// each holding key << 12 | code; at most 4,094 strings live in it at once, a quarter of the slots,
-// so every search ends at an empty slot after a probe or two. In front of it each prefix code remembers the string last made
-// from it: a run of one colour, and much of any picture, is then answered without hashing.
+// The LZW string table: (prefix code, pixel) -> code, exact. An open-addressed table of up to
+// 16,384 words (64 KiB, so it stays in the processor's cache, where a direct map of every key would
+// not), each holding key << 12 | code; at most 4,094 strings live in it at once, a quarter of the
+// slots, so every search ends at an empty slot after a probe or two. In front of it each prefix code
+// remembers the string last made from it: a run of one colour, and much of any picture, is then
+// answered without hashing. A small frame makes few codes, and its table is sized to them: clearing
+// 80 KiB would cost more than encoding it.
 class THashTable {
 public:
-  THashTable();
+  // codes: how many codes the stream can use at most (the first string code plus the pixels,
+  // 4096 at most); every code and every prefix stays below it.
+  explicit THashTable(std::int64_t codes = 4096);
   THashTable(const THashTable&) = delete;
   THashTable& operator=(const THashTable&) = delete;
   void ClearSlots();
   // key = prefix code * 256 + pixel (below 2^20); code below 4096. The key must not be in the table.
   void AddString(std::uint32_t key, int code) {
     std::uint32_t s = SlotOf(key);
-    while (Slots[s] != EmptySlot) s = (s + 1) & (SlotCount - 1);
+    while (Slots[s] != EmptySlot) s = (s + 1) & SlotMask;
     const std::uint32_t c = static_cast<std::uint32_t>(code) & 0xFFF;
     Slots[s] = key << 12 | c;
     Recent[key >> 8] = (key & 0xFF) << 16 | c;
@@ -39,7 +43,7 @@ public:
   int LookupString(std::uint32_t key) const {
     const std::uint32_t recent = Recent[key >> 8];
     if (recent >> 16 == (key & 0xFF) && recent != 0) return static_cast<int>(recent & 0xFFFF);
-    for (std::uint32_t s = SlotOf(key);; s = (s + 1) & (SlotCount - 1)) {
+    for (std::uint32_t s = SlotOf(key);; s = (s + 1) & SlotMask) {
       const std::uint32_t v = Slots[s];
       if (v >> 12 == key) return static_cast<int>(v & 0xFFF);
       if (v == EmptySlot) return -1;
@@ -47,10 +51,13 @@ public:
   }
 
 private:
-  static constexpr std::uint32_t SlotCount = 16384;
   // No key reaches 0xFFFFF (the largest prefix code is 4094), so an all-ones word is never a string.
   static constexpr std::uint32_t EmptySlot = 0xFFFFFFFFu;
-  static std::uint32_t SlotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
+  std::uint32_t SlotOf(std::uint32_t key) const { return (key * 0x9E3779B1u) >> SlotShift; }
+  std::uint32_t SlotCount;  // a power of two, at least four times the codes
+  std::uint32_t SlotMask;
+  std::uint32_t SlotShift;  // 32 - log2(SlotCount)
+  std::uint32_t RecentCount;
   std::unique_ptr<std::uint32_t[]> Slots;
   // For each prefix code: pixel << 16 | code of the string last added with it; 0 when none (no
   // string code is 0).
