@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a layer above its own, or a peer of its own layer.
-# Bottom-up: platform/gdi -> gif -> imaging -> platform/video, platform/os, platform/ui ->
+# Bottom-up: gdi -> gif -> imaging -> platform/video, platform/os, platform/ui ->
 # converter, setup, uninstall. A layer may include itself and any layer below it; peers of one
 # rank (video, os, ui; the three programs) do not include each other.
 # Usage: scripts/check_layers.sh [source root]
@@ -11,7 +11,7 @@ cd "$root"
 # folder of a source file -> module name
 module_of_path() {
   case "$1" in
-    platform/gdi/*) echo gdi ;;
+    gdi/*) echo gdi ;;
     gif/*) echo gif ;;
     imaging/*) echo imaging ;;
     platform/video/*) echo video ;;
@@ -51,7 +51,7 @@ rank() {
 # the folder a module's sources live in, for includes that name a file of the includer's own tree
 folder_of() {
   case "$1" in
-    gdi) echo platform/gdi ;; video) echo platform/video ;; os) echo platform/os ;;
+    video) echo platform/video ;; os) echo platform/os ;;
     ui) echo platform/ui ;; *) echo "$1" ;;
   esac
 }
