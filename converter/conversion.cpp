@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "conversion_run.h"
+#include "gdi/exceptions.h"
 #include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
 #include "main_form.h"
@@ -30,6 +31,12 @@ std::int64_t FrameTime(TConversionVideo& video, const TConverterSession& session
 }
 
 std::string Reason(const std::exception& e) { return e.what(); }
+
+std::string NoFrameReason(const std::string& videoError) {
+  std::string text = "no frame could be taken from the video";
+  if (!videoError.empty()) text += ": " + videoError;
+  return text;
+}
 
 }  // namespace
 
@@ -57,13 +64,14 @@ void TRUN_FORM::RunConversion() {
       Ask(1, QStringLiteral("          Please select output folder!"));
       return;
     }
+    // One level is made: its parent must exist. A name that stands for anything but a folder (a
+    // file, say) cannot become one, and every write into it would fail.
     std::error_code ec;
-    if (!fs::exists(folder, ec)) {
-      // One level only: its parent must exist.
-      if (!fs::create_directory(folder, ec) || ec) {
-        Ask(1, QStringLiteral("          Error! current path is disabled!"));
-        return;
-      }
+    const bool usable = fs::exists(folder, ec) ? fs::is_directory(folder, ec)
+                                               : fs::create_directory(folder, ec) && !ec;
+    if (!usable) {
+      Ask(1, QStringLiteral("          Error! current path is disabled!"));
+      return;
     }
   }
 
@@ -119,8 +127,11 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
   run.Name = OutputFileName(run.Folder, run.Base, run.SingleFile, run.PassIndex, Session.OutputFrameCount, run.Extension);
   run.Kind = OutputKindOf(run.Name);
 
+  // The question is for a file that would be replaced. A folder standing at the name is not
+  // replaced by any answer: the write fails and is reported with the others.
   std::error_code ec;
-  if (fs::exists(run.Name, ec) && !Session.AnswerYesToAll) {
+  const bool fileInTheWay = fs::exists(run.Name, ec) && !fs::is_directory(run.Name, ec);
+  if (fileInTheWay && !Session.AnswerYesToAll) {
     bool longName = false;
     const std::string filePart = FilePartOf(run.Name);
     const QString text = QString::fromStdString(OverwriteQuestion(filePart, longName));
@@ -152,7 +163,10 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
     TImageEnView& work = main.save_image;
     TBitmap& picture = work.IOBitmap();
     picture.Assign(&Video().LastDecodedFrame());
-    if (!picture.Empty()) picture.SetPixelFormat(pf24bit);
+    // Nothing decoded since the video was opened: the probe's reason is what the user needs to
+    // hear, not whatever a writer makes of an empty picture.
+    if (picture.Empty()) throw Exception(NoFrameReason(Video().LastError()));
+    picture.SetPixelFormat(pf24bit);
 
     if (Session.VideoWidth != run.OutputWidth || Session.VideoHeight != run.OutputHeight) {
       switch (main.ComboBox1->ItemIndex()) {
@@ -233,15 +247,24 @@ void TRUN_FORM::EndOfRun(Run& run) {
   if (Session.CancelRequested) return;
   setEnabled(false);
   if (run.SkipCount == 0 && run.FormatIndex == 0 && run.Kind == ".gif") {
-    try {
-      FinishGif(run);
-      ++LastTally.Written;
-    } catch (const std::exception& e) {
-      ui::SetCursor(this, ui::TCursor::crDefault);
+    if (!GifHasFrames(run)) {
+      // Every pass failed before its frame reached the image; their first reason is the file's.
       ++LastTally.Failed;
-      if (LastTally.FirstFailure.empty()) LastTally.FirstFailure = FilePartOf(run.Name) + ": " + Reason(e);
+      if (LastTally.FirstFailure.empty()) LastTally.FirstFailure = FilePartOf(run.Name) + ": " + NoFrameReason({});
+    } else {
+      try {
+        FinishGif(run);
+        ++LastTally.Written;
+      } catch (const std::exception& e) {
+        ui::SetCursor(this, ui::TCursor::crDefault);
+        ++LastTally.Failed;
+        if (LastTally.FirstFailure.empty()) LastTally.FirstFailure = FilePartOf(run.Name) + ": " + Reason(e);
+      }
     }
   }
+  // A single file that was never written is one file the report names, however many of its
+  // frames failed on the way.
+  if (run.SingleFile && LastTally.Written == 0 && LastTally.Failed > 1) LastTally.Failed = 1;
   LastTally.Skipped = run.SkipCount;
   if (LastTally.Failed > 0) {
     // Not claimed as done: how many could not be written, and why the first one could not.

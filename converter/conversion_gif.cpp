@@ -84,6 +84,11 @@ void TRUN_FORM::GifFrameStep(Run& run) {
   AddDelay(frame, run.FrameDelay);
 }
 
+bool TRUN_FORM::GifHasFrames(const Run& run) {
+  if (run.Strip) return run.Strip->FrameCount() > 0;
+  return run.Gif && !run.Gif->IsEmptyImage();
+}
+
 void TRUN_FORM::FinishGif(Run& run) {
   if (run.Best && !run.Wall) {
     FinishStrip(run);

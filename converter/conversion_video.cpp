@@ -12,6 +12,7 @@ public:
   const TBitmap& LastDecodedFrame() override { return window_.Probe->LastDecodedFrame(); }
   void DecodeNextFrame() override { window_.Probe->DecodeNextFrame(-1); }
   bool FrameDecoded() const override { return window_.Probe->FrameDecoded; }
+  std::string LastError() const override { return window_.Probe->LastError; }
   std::int64_t CurrentFramePts() const override { return window_.Probe->CurrentFramePts; }
   bool SeekVideoTo(std::int64_t target) override { return window_.SeekVideoTo(target); }
   void WaitPumping(std::int32_t milliseconds) override { window_.WaitPumping(milliseconds); }

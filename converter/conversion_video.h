@@ -4,6 +4,7 @@
 // tests can put a scripted video in place of the main window's probe.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TBitmap;
 class TForm1;
@@ -16,6 +17,8 @@ public:
   // Decodes the next picture; the result is FrameDecoded().
   virtual void DecodeNextFrame() = 0;
   virtual bool FrameDecoded() const = 0;
+  // Why the last decode delivered nothing (the decoder's refusal, the end of the stream).
+  virtual std::string LastError() const = 0;
   // µs from the stream's start; -1 after a decode that delivered nothing.
   virtual std::int64_t CurrentFramePts() const = 0;
   // The main window's seek: to the key frame before the target, then forward to the target, with

@@ -155,6 +155,8 @@ private:
   void SetUpGif(Run& run, bool& cancelled);
   void GifFrameStep(Run& run);
   void FinishGif(Run& run);
+  // Whether any frame reached the image (or, for "Best", its strip).
+  static bool GifHasFrames(const Run& run);
   void FinishStrip(Run& run);
   void WriteStill(Run& run);
   void SetUpWall(Run& run);

@@ -33,20 +33,32 @@ public:
   }
   const TBitmap& LastDecodedFrame() override { return picture_; }
   void DecodeNextFrame() override {
+    if (refusing_) return Refuse();
     decoded_ = next_ < frames_;
     if (!decoded_) {
       pts_ = -1;
+      error_ = "stream eof reached.";
       return;
     }
     Show(next_);
   }
   bool FrameDecoded() const override { return decoded_; }
+  std::string LastError() const override { return error_; }
+  // Every picture is refused, as the probe refuses one too large to hold: nothing was delivered.
+  void RefuseEveryPicture() {
+    refusing_ = true;
+    picture_.SetSize(0, 0);
+    Refuse();
+  }
   std::int64_t CurrentFramePts() const override { return pts_; }
   bool SeekVideoTo(std::int64_t target) override {
     Seeks.push_back(target);
     // The first frame at or after the target.
     int k = static_cast<int>((target + frameDuration_ - 1) / frameDuration_);
-    if (k < frames_) Show(k);
+    if (refusing_)
+      Refuse();
+    else if (k < frames_)
+      Show(k);
     return true;
   }
   void WaitPumping(std::int32_t) override { QApplication::processEvents(); }
@@ -64,12 +76,19 @@ private:
     next_ = k + 1;
     ++Decodes;
   }
+  void Refuse() {
+    decoded_ = false;
+    pts_ = -1;
+    error_ = "picture size out of range";
+  }
   TBitmap picture_;
   int width_, height_, frames_;
   std::int64_t frameDuration_;
   int next_ = 0;
+  bool refusing_ = false;
   bool decoded_ = true;
   std::int64_t pts_ = 0;
+  std::string error_;
 };
 
 class ConversionRun : public ::testing::Test, WithTestApp {

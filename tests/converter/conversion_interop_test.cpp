@@ -173,15 +173,15 @@ TEST_F(EndToEnd, TheWallAndAPlantedUnwritableTarget) {
   main.RadioButton1->SetChecked(true);
   fs::remove_all(folder / "out");
   fs::create_directories(Out(clip.stem().string() + "0.png"));
-  // The wall's finish question is behind us; the planted folder asks to be overwritten (Yes to
-  // all), fails, and the failure is told before the finish question.
+  // The wall's finish question is behind us; the planted folder is not offered for overwriting:
+  // its write fails, and the failure is told before the finish question.
   Asked.clear();
-  Answers = {'Y', 'X', 'X'};
+  Answers = {'X', 'X'};
   session.RangeEnd = 1000000;
   Convert(7, 2);
-  ASSERT_EQ(Asked.size(), 3u);
-  EXPECT_EQ(Asked[2], kFinish);
-  EXPECT_EQ(Asked[1].rfind("          1 output file(s) could not be written:\r" + clip.stem().string() + "0.png: ", 0), 0u) << Asked[1];
+  ASSERT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(Asked[1], kFinish);
+  EXPECT_EQ(Asked[0].rfind("          1 output file(s) could not be written:\r" + clip.stem().string() + "0.png: ", 0), 0u) << Asked[0];
   EXPECT_TRUE(fs::is_directory(Out(clip.stem().string() + "0.png")));
   EXPECT_EQ(Tool("identify -format '%m %w %h' " + Quoted(Out(clip.stem().string() + "1.png"))), "PNG 160 120");
 }

@@ -197,27 +197,56 @@ TEST_F(ConversionRun, TheWallPlacesFramesInRowsAndIsWrittenOnce) {
 
 TEST_F(ConversionRun, AFileThatCannotBeWrittenIsReportedNotClaimed) {
   UseVideo(32, 24, 10, 100, 0, 2);
-  // A folder stands where the first file should go.
+  // A folder stands where the first file should go: no answer could replace it, so nothing is
+  // asked; the write fails and is told.
   fs::create_directory(folder / "clip0.png");
-  Answers = {'Y', 'X', 'X'};
+  Answers = {'X', 'X'};
   RunWith(kPng, 1);
-  ASSERT_EQ(Asked.size(), 3u);
-  EXPECT_EQ(Asked[1].rfind("          1 output file(s) could not be written:\rclip0.png: ", 0), 0u) << Asked[1];
-  EXPECT_EQ(AskedModes[1], 1);
-  EXPECT_EQ(Asked[2], kFinish);
+  ASSERT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(Asked[0].rfind("          1 output file(s) could not be written:\rclip0.png: ", 0), 0u) << Asked[0];
+  EXPECT_EQ(AskedModes[0], 1);
+  EXPECT_EQ(Asked[1], kFinish);
   // The failed pass did not move the sample time: the next name holds the same frame.
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(0));
 
-  // Nothing written at all: the failure is told and no finish question follows.
+  // Nothing written at all: the animated GIF is not ended by a question, its write fails, the
+  // failure is told and no finish question follows.
   Asked.clear();
   fs::remove(folder / "clip1.png");
   fs::create_directory(folder / "clip.gif");
-  Answers = {'Y', 'X'};
   UseVideo(32, 24, 10, 100, 0, 2);
   RunWith(kAnimatedGif, 1);
-  ASSERT_EQ(Asked.size(), 2u);
-  EXPECT_EQ(Asked[1].rfind("          1 output file(s) could not be written:\rclip.gif: ", 0), 0u) << Asked[1];
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].rfind("          1 output file(s) could not be written:\rclip.gif: ", 0), 0u) << Asked[0];
   EXPECT_TRUE(fs::is_directory(folder / "clip.gif"));
+}
+
+TEST_F(ConversionRun, AVideoThatRefusesEveryPictureIsReportedWithTheDecodersReason) {
+  const std::string reason = ": no frame could be taken from the video: picture size out of range";
+  const struct {
+    const char* name;
+    int format;
+    TRadioButton* quality;
+    bool wall;
+    std::string report;
+  } cases[] = {
+      {"Best GIF", kAnimatedGif, dialog.RadioButton3, false, "1 output file(s) could not be written:\rclip.gif" + reason},
+      {"General GIF", kAnimatedGif, dialog.RadioButton4, false, "1 output file(s) could not be written:\rclip.gif" + reason},
+      {"series", kPng, dialog.RadioButton3, false, "2 output file(s) could not be written:\rclip0.png" + reason},
+      {"wall", kPng, dialog.RadioButton3, true, "1 output file(s) could not be written:\rclip.png" + reason},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Asked.clear();
+    UseVideo(32, 24, 10, 100, 0, 2).RefuseEveryPicture();
+    c.quality->SetChecked(true);
+    main.RadioButton1->SetChecked(!c.wall);
+    main.RadioButton2->SetChecked(c.wall);
+    RunWith(c.format, 1);
+    EXPECT_EQ(Asked, std::vector<std::string>{"          " + c.report});
+    EXPECT_EQ(Files(), std::vector<std::string>{"Setup.ini"});
+    EXPECT_EQ(dialog.LastTally.Written, 0);
+  }
 }
 
 TEST_F(ConversionRun, FolderChecksAndTheFinishQuestionOpensTheFolder) {
@@ -227,10 +256,18 @@ TEST_F(ConversionRun, FolderChecksAndTheFinishQuestionOpensTheFolder) {
   RunWith(kPng, 1);
   EXPECT_EQ(Asked, std::vector<std::string>{"          Please select output folder!"});
 
-  Asked.clear();
-  dialog.Edit1->SetText(QString::fromStdString((folder / "no" / "such").string()));
-  RunWith(kPng, 1);
-  EXPECT_EQ(Asked, std::vector<std::string>{"          Error! current path is disabled!"});
+  // A folder that cannot be made: its parent is missing, or a file stands at its name (with or
+  // without a final separator). The run ends before any file is touched.
+  std::ofstream(folder / "taken") << "a file";
+  for (const fs::path& unusable : {folder / "no" / "such", folder / "taken", folder / "taken" / ""}) {
+    SCOPED_TRACE(unusable.string());
+    Asked.clear();
+    dialog.Edit1->SetText(QString::fromStdString(unusable.string()));
+    RunWith(kPng, 1);
+    EXPECT_EQ(Asked, std::vector<std::string>{"          Error! current path is disabled!"});
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "taken"}));
+    EXPECT_EQ(ReadAll(folder / "taken"), "a file");
+  }
 
   // One level is made; the folder text lacks the final separator and the files go into it.
   Asked.clear();
