@@ -158,28 +158,30 @@ void TRUN_FORM::CreateComponents() {
   TIF_24 = Radio(TIF_SETUP, "TIF_24", 186, 38, 92, QStringLiteral("24-Bit True Color"), true);
   TIF_24->resize(94, 17);
 
-  // "Windows Icon": the transparent colour, and two groups of their own: size and colours.
+  // "Windows Icon": the transparent colour, and two groups of their own: size and colours. Three
+  // rows in the panels' common height, so that its frame ends above the progress band.
   ICO_SETUP = Panel(this, "ICO_SETUP");
-  // Three rows: a little taller than the other panels, and a little higher, so that it ends above
-  // the progress band.
-  ICO_SETUP->setGeometry(112, 156, 281, 66);
-  ico_tc = Place<TCheckBox>(ICO_SETUP, "ico_tc", 10, 14, 100, 17);
+  ico_tc = Place<TCheckBox>(ICO_SETUP, "ico_tc", 10, 13, 100, 17);
   ico_tc->SetCaption(QStringLiteral("TranspColor "));
-  ico_c = Place<TShape>(ICO_SETUP, "ico_c", 112, 15, 24, 14);
+  ico_c = Place<TShape>(ICO_SETUP, "ico_c", 112, 14, 24, 14);
   ico_c->SetBrushColor(Qt::white);
   ui::SetCursor(ico_c, ui::TCursor::crHandPoint);
-  Text(ICO_SETUP, "Label14", 10, 33, QStringLiteral("Size :"));
-  ico_size_16 = Radio(ICO_SETUP, "ico_size_16", 52, 31, 64, QStringLiteral("16*16"));
-  ico_size_32 = Radio(ICO_SETUP, "ico_size_32", 124, 31, 64, QStringLiteral("32*32"), true);
-  ico_size_64 = Radio(ICO_SETUP, "ico_size_64", 196, 31, 64, QStringLiteral("64*64"));
-  Text(ICO_SETUP, "Label15", 10, 50, QStringLiteral("Color :"));
-  ico_16 = Radio(ICO_SETUP, "ico_16", 52, 48, 72, QStringLiteral("16 Color"));
-  ico_256 = Radio(ICO_SETUP, "ico_256", 124, 48, 72, QStringLiteral("256 Color"), true);
-  ico_32 = Radio(ICO_SETUP, "ico_32", 196, 48, 80, QStringLiteral("16M Color"));
+  Text(ICO_SETUP, "Label14", 10, 30, QStringLiteral("Size :"));
+  ico_size_16 = Radio(ICO_SETUP, "ico_size_16", 52, 28, 64, QStringLiteral("16*16"));
+  ico_size_32 = Radio(ICO_SETUP, "ico_size_32", 124, 28, 64, QStringLiteral("32*32"));
+  ico_size_64 = Radio(ICO_SETUP, "ico_size_64", 196, 28, 64, QStringLiteral("64*64"));
+  Text(ICO_SETUP, "Label15", 10, 45, QStringLiteral("Color :"));
+  ico_16 = Radio(ICO_SETUP, "ico_16", 52, 43, 72, QStringLiteral("16 Color"));
+  ico_256 = Radio(ICO_SETUP, "ico_256", 124, 43, 72, QStringLiteral("256 Color"));
+  ico_32 = Radio(ICO_SETUP, "ico_32", 196, 43, 80, QStringLiteral("16M Color"));
+  // The defaults are checked only once the groups stand: until then the six buttons, siblings of
+  // one panel, exclude one another, and checking the colour would uncheck the size.
   icoSizeGroup_ = new QButtonGroup(this);
   for (TRadioButton* b : {ico_size_16, ico_size_32, ico_size_64}) icoSizeGroup_->addButton(b);
   icoColorGroup_ = new QButtonGroup(this);
   for (TRadioButton* b : {ico_16, ico_256, ico_32}) icoColorGroup_->addButton(b);
+  ico_size_32->SetChecked(true);
+  ico_256->SetChecked(true);
 
   Label4 = Text(this, "Label4", 16, 240, QStringLiteral("Current Progress :"));
   Gauge1 = Place<TGauge>(this, "Gauge1", 16, 264, 321, 15);

@@ -128,6 +128,7 @@ TEST_F(EndToEnd, EveryStillFormatIsReadByAnOutsideTool) {
       {5, [this] { dialog.TIF_COMBOBOX1->SetItemIndex(2); }, "0.tif", "TIFF 320 240"},
       {6, [] {}, "0.pcx", "PCX 320 240"},
       {7, [] {}, "0.png", "PNG 320 240"},
+      {8, [] {}, "0.ico", "ICO 32 32"},  // the dialog's default size
       {8, [this] { dialog.ico_size_64->SetChecked(true); }, "0.ico", "ICO 64 64"},
   };
   for (const Case& c : cases) {

@@ -97,6 +97,10 @@ TEST_F(SettingsDialog, FormatChoiceShowsItsPanel) {
       dialog.ComboBox1->SetItemIndex(i);
       dialog.ComboBox1Change(dialog.ComboBox1);
       EXPECT_EQ(ShownPanel(), panels[i]) << i;
+      // Its whole frame stands above the progress band, which the background starts at 222.
+      if (panels[i]) {
+        EXPECT_LT(panels[i]->geometry().bottom(), 221) << i;
+      }
     }
   });
 }
