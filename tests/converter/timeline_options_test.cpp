@@ -1,6 +1,6 @@
 // The timeline (track, markers dragged through the mouse hook, Start and End, the six time fields)
 // and the output options (presets, coupled size fields, rate, TV wall, Run) of the main window.
-#include <QLineEdit>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -284,16 +284,27 @@ TEST_F(Options, PresetsSetTheSizeWithoutCouplingAndTakeTheirProportion) {
 
 TEST_F(Options, TypingAWidthCouplesTheHeightAndLeavesTheTypedValue) {
   form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   form->ComboBox2->SetItemIndex(11);  // 1280 × 720
   form->ComboBox2Change(form->ComboBox2);
-  QLineEdit* edit = form->pic_width->findChild<QLineEdit*>();
-  ASSERT_NE(edit, nullptr);
   form->pic_width->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, "1000");
+  form->pic_width->selectAll();
+  // Typed as real keys arrive: at the application's focus widget.
+  QTest::keyClicks(QApplication::focusWidget(), "1000");
   EXPECT_EQ(form->pic_width->Value(), 1000);
   EXPECT_EQ(form->pic_height->Value(), 562);   // Round(562.5), halves to even
   EXPECT_EQ(form->ComboBox2->ItemIndex(), 1);  // any key: "Custom"
+  // Any key in either field, also one that edits nothing but the value or changes nothing.
+  for (TSpinEdit* field : {form->pic_width, form->pic_height}) {
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_5}) {
+      SCOPED_TRACE(testing::Message() << field->objectName().toStdString() << " key " << key);
+      form->ComboBox2->SetItemIndex(0);
+      field->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), key);
+      EXPECT_EQ(form->ComboBox2->ItemIndex(), 1);
+    }
+  }
 
   // Written from code the partner follows, and the written field keeps its value.
   session.OutputAspect = 2.35;

@@ -36,7 +36,6 @@ TNumberSpinEdit<Number>::TNumberSpinEdit(QWidget* parent) : Box(parent) {
   this->setRange(0, 100);
   this->setKeyboardTracking(true);
   this->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-  this->lineEdit()->installEventFilter(this);
   // Only changes that pass the signal blocker below reach the handler: the user's.
   QObject::connect(this, &Box::valueChanged, this, [this] { Changed(); });
 }
@@ -88,21 +87,21 @@ void TNumberSpinEdit<Number>::Changed() {
   if (OnChange) OnChange(this);
 }
 
+// Keys come here, not to the inner editor: the editor's focus proxy is the spin box, which takes
+// every key press and hands the ones it does not use itself (all but the arrows and page keys) to
+// the editor directly, past any event filter on it.
 template <class Number>
-bool TNumberSpinEdit<Number>::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == this->lineEdit() && event->type() == QEvent::KeyPress) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    if (OnKeyDown) {
-      ui::TKey key = ui::VirtualKeyFromQt(ke->key());
-      OnKeyDown(this, key, ShiftOf(ke));
-    }
-    if (OnKeyPress && !ke->text().isEmpty()) {
-      QChar c = ke->text().front();
-      OnKeyPress(this, c);
-      if (c.isNull()) return true;
-    }
+void TNumberSpinEdit<Number>::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyDown) {
+    ui::TKey key = ui::VirtualKeyFromQt(event->key());
+    OnKeyDown(this, key, ShiftOf(event));
   }
-  return Box::eventFilter(watched, event);
+  if (OnKeyPress && !event->text().isEmpty()) {
+    QChar c = event->text().front();
+    OnKeyPress(this, c);
+    if (c.isNull()) return;
+  }
+  Box::keyPressEvent(event);
 }
 
 template class TNumberSpinEdit<int>;

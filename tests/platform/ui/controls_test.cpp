@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "test_app.h"
 #include "ui/buttons.h"
@@ -100,6 +103,43 @@ void ExpectQuietRangeAndTextChanges() {
   spin.stepUp();
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(emitted, 1);
+}
+
+// Typed keys reach the focused spin box itself, which hands them to its editor directly: the key
+// hooks must see them there, as real input arrives.
+TEST(SpinEdit, KeysSentToTheFocusWidgetRunTheKeyHooks) {
+  TestApp();
+  QWidget window;
+  auto* spin = new TSpinEdit(&window);
+  spin->SetRange(0, 10000);
+  spin->SetValue(640);
+  std::vector<ui::TKey> downs;
+  QString pressed;
+  spin->OnKeyDown = [&](QObject* sender, ui::TKey& key, ui::TShiftState) {
+    EXPECT_EQ(sender, spin);
+    downs.push_back(key);
+  };
+  spin->OnKeyPress = [&](QObject*, QChar& key) {
+    pressed += key;
+    if (key == QLatin1Char('9')) key = QChar(0);  // dropped
+  };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  spin->setFocus();
+  spin->selectAll();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+
+  QTest::keyClick(focus, Qt::Key_5);
+  QTest::keyClick(focus, Qt::Key_9);
+  QTest::keyClick(focus, Qt::Key_Backspace);
+  QTest::keyClick(focus, Qt::Key_7);
+  QTest::keyClick(focus, Qt::Key_Up);
+  EXPECT_EQ(downs, (std::vector<ui::TKey>{'5', '9', ui::VK_BACK, '7', ui::VK_UP}));
+  EXPECT_EQ(pressed, QStringLiteral("59\b7"));
+  // The dropped key never reached the text; the others did, and the arrow stepped the value.
+  EXPECT_EQ(spin->Value(), 8);
 }
 
 TEST(SpinEdit, RangeAndTextFromCodeStayQuietUnlessTheNumberChanges) {

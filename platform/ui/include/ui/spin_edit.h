@@ -34,7 +34,7 @@ public:
   TSpinKeyPress OnKeyPress;
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   // The fractional edit shows the shortest text of the value ("1", "0.5"), as the forms expect.
   QString textFromValue(Number value) const override;
 
