@@ -20,6 +20,8 @@
 #include "gdi/file_replace.h"
 #include "os/file_replace.h"
 #include "os/file_size_signal.h"
+#include "os/program_start.h"
+#include "os/shell_open.h"
 
 namespace fs = std::filesystem;
 using install_test::ReadFile;
@@ -110,6 +112,45 @@ TEST(FileSizeLimit, EachReplaceHelperReportsTheFailureKeepsTheOldFileAndLeavesNo
       EXPECT_EQ(ReadFile(target), "the old file");
       EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"clip.gif"});
     }
+  }
+}
+
+namespace {
+
+// The SigIgn line a started program wrote into file, once it is there.
+std::string WrittenSigIgn(const fs::path& file) {
+  for (int i = 0; i < 500 && ReadFile(file).find('\n') == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return ReadFile(file);
+}
+
+bool MaskHoldsFileSizeSignal(const std::string& sigIgnLine) {
+  const std::size_t colon = sigIgnLine.find(':');
+  if (colon == std::string::npos) return true;  // nothing written: as good as a failure
+  return (std::stoull(sigIgnLine.substr(colon + 1), nullptr, 16) >> (SIGXFSZ - 1)) & 1u;
+}
+
+}  // namespace
+
+// The ignored signal is the programs' own: what they start (the converter from the setup, the
+// uninstaller's copy, the desktop's opener and the browser behind it) begins with the default.
+TEST(FileSizeLimit, WhatTheProgramsStartGetsTheDefaultBack) {
+  const fs::path dir = Scratch("started");
+  os::IgnoreFileSizeSignal();
+  const fs::path started = dir / "started.txt";
+  ASSERT_TRUE(os::SpawnDetached({"/bin/sh", {"-c", "grep SigIgn /proc/self/status > " + install_test::Quoted(started)}}));
+  // The opener found first on the path writes what it was started with to its target.
+  WriteFile(dir / "bin" / "xdg-open", "#!/bin/sh\ngrep SigIgn /proc/self/status > \"$1\"\n");
+  fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  const fs::path opened = dir / "opened.txt";
+  EXPECT_TRUE(os::DesktopShellOpen({os::ShellVerb::Default, opened.string()}));
+  setenv("PATH", path.c_str(), 1);
+  os::RestoreFileSizeSignal();
+  for (const fs::path& file : {started, opened}) {
+    const std::string line = WrittenSigIgn(file);
+    EXPECT_FALSE(MaskHoldsFileSizeSignal(line)) << file << ": " << line;
   }
 }
 
