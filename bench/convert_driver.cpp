@@ -14,12 +14,14 @@
 
 #include "main_form.h"
 #include "message_form.h"
+#include "os/file_size_signal.h"
 #include "run_form.h"
 #include "session_state.h"
 #include "ui/dialogs.h"
 #include "ui/application.h"
 
 int main(int argc, char** argv) {
+  os::IgnoreFileSizeSignal();
   if (argc != 5 && argc != 6) {
     std::fprintf(stderr, "usage: %s clip out-folder General|Good|Best rate [seconds]\n", argv[0]);
     return 2;

@@ -16,6 +16,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_reduce.h"
+#include "os/file_size_signal.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -25,6 +26,7 @@ static double MillisecondsSince(Clock::time_point start) {
 }
 
 int main(int argc, char** argv) {
+  os::IgnoreFileSizeSignal();
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s <frames folder> <unoptimised.gif> <optimised.gif>\n", argv[0]);
     return 2;

@@ -18,6 +18,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_reduce.h"
 #include "imaging/resample.h"
+#include "os/file_size_signal.h"
 #include "video/av_probe.h"
 
 namespace {
@@ -36,6 +37,7 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::IgnoreFileSizeSignal();
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s <clip> <out.gif> [frames] [frames per second] [width]\n", argv[0]);
     return 2;

@@ -34,22 +34,10 @@ void Tell(QWidget* owner, const char* text) {
   ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
 
-// The folder the user gave, as an absolute path in normal form: the list holds absolute paths,
-// and "." or ".." in them would keep the uninstaller from taking them.
-QString NormalFolder(const QString& text) {
-  if (text.trimmed().isEmpty()) return QString();
-  std::error_code ec;
-  fs::path folder = fs::absolute(PathOf(text), ec);
-  if (ec) return QString();
-  std::string normal = folder.lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-  return QString::fromStdString(normal);
-}
-
 }  // namespace
 
 void TForm1::Button9Click() {
-  InstallDir = NormalFolder(Label20->Caption());
+  InstallDir = InstallFolderOf(Label20->Caption());
   std::error_code ec;
   bool folderReady = !InstallDir.isEmpty();
   if (folderReady) {

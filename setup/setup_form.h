@@ -125,4 +125,10 @@ inline constexpr const char* SNoProgramItem = "Can not establish program item,se
 // The product's web page, opened by Finish and named by the group's web item.
 QString ProductWebPage();
 
+// The folder the installation writes for a destination as the user typed it: a leading "~" alone
+// or before "/" is the home folder, a relative path lies in the working folder, and the result is
+// absolute and in normal form (no "." or "..", no trailing "/"), as the uninstaller takes the
+// paths of the list. Empty for a blank text or when the working folder is gone.
+QString InstallFolderOf(const QString& text);
+
 }  // namespace setup

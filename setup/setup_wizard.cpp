@@ -2,6 +2,10 @@
 // summary, the exit question and the finish step.
 #include <QString>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "os/program_start.h"
 #include "os/shell_open.h"
 #include "os/user_dirs.h"
@@ -14,6 +18,21 @@
 namespace setup {
 
 QString ProductWebPage() { return QStringLiteral(TARNIVO_HOME_PAGE); }
+
+QString InstallFolderOf(const QString& text) {
+  namespace fs = std::filesystem;
+  if (text.trimmed().isEmpty()) return QString();
+  // No shell reads the text: "~" would otherwise be a folder of that name in the working folder.
+  fs::path typed(text.toStdString());
+  if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+    typed = os::HomeFolder().string() + text.mid(1).toStdString();
+  std::error_code ec;
+  const fs::path folder = fs::absolute(typed, ec);
+  if (ec) return QString();
+  std::string normal = folder.lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return QString::fromStdString(normal);
+}
 
 void TForm1::FormCreate() {
   for (TPanel* page : {Panel1, Panel1_5, Panel2, Panel3, Panel4, Panel5, Panel6}) page->hide();
@@ -62,8 +81,10 @@ void TForm1::Button10Click() { ShowPage(Panel2); }
 
 void TForm1::Button7Click() {
   ShowPage(Panel4);
-  Label20->SetCaption(Edit1->Text());
-  Label30->SetCaption(Edit1->Text());
+  // The page names the folder that will be written, not the text as it was typed.
+  const QString folder = InstallFolderOf(Edit1->Text());
+  Label20->SetCaption(folder);
+  Label30->SetCaption(folder);
   Label25->setVisible(CheckBox1->Checked());
   Label26->setVisible(CheckBox2->Checked());
 }

@@ -7,13 +7,17 @@
 #include <cerrno>
 
 namespace uninstall {
+namespace {
+// Nothing by that name: gone, or a name longer than any the system can hold.
+bool NamesNothing(int error) { return error == ENOENT || error == ENAMETOOLONG; }
+}  // namespace
 
 int OpenListedFolder(const TListedFile& file, TRemoval& outcome) {
   outcome = TRemoval::Refused;
   if (file.Parts.empty()) return -1;
   int fd = open(file.Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    outcome = errno == ENOENT ? TRemoval::Missing : TRemoval::Failed;
+    outcome = NamesNothing(errno) ? TRemoval::Missing : TRemoval::Failed;
     return -1;
   }
   for (std::size_t k = 0; k + 1 < file.Parts.size(); ++k) {
@@ -22,7 +26,7 @@ int OpenListedFolder(const TListedFile& file, TRemoval& outcome) {
     close(fd);
     if (next < 0) {
       // ELOOP: a link; ENOTDIR: a file where a folder should be.
-      outcome = error == ENOENT ? TRemoval::Missing : (error == ELOOP || error == ENOTDIR) ? TRemoval::Refused : TRemoval::Failed;
+      outcome = NamesNothing(error) ? TRemoval::Missing : (error == ELOOP || error == ENOTDIR) ? TRemoval::Refused : TRemoval::Failed;
       return -1;
     }
     fd = next;
@@ -39,7 +43,7 @@ TRemoval RemoveListedFile(const TListedFile& file) {
   if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     int error = errno;
     close(fd);
-    return error == ENOENT ? TRemoval::Missing : TRemoval::Failed;
+    return NamesNothing(error) ? TRemoval::Missing : TRemoval::Failed;
   }
   // Folders stay; a link is removed as the name it is, its target is never touched.
   if (S_ISDIR(st.st_mode)) {
@@ -50,7 +54,7 @@ TRemoval RemoveListedFile(const TListedFile& file) {
   int error = errno;
   close(fd);
   if (rc == 0) return TRemoval::Removed;
-  return error == ENOENT ? TRemoval::Missing : TRemoval::Failed;
+  return NamesNothing(error) ? TRemoval::Missing : TRemoval::Failed;
 }
 
 }  // namespace uninstall

@@ -1,5 +1,9 @@
 #include "uninstall_form.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QPainter>
 #include <QThread>
 
@@ -68,6 +72,18 @@ QImage StatusPicture() {
   return image;
 }
 
+// A folder the first run made for its copy: in the temporary folder, under the copy's prefix, a
+// real folder of this user that nobody else may enter. A copy started from anywhere else leaves
+// its folder alone.
+bool IsPrivateCopyFolder(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  if (name.rfind(kTempFolderPrefix, 0) != 0 || name.size() != std::string(kTempFolderPrefix).size() + 6) return false;
+  std::error_code ec;
+  if (!fs::equivalent(folder.parent_path(), os::SystemTempFolder(), ec)) return false;
+  struct stat st {};
+  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
+}
+
 }  // namespace
 
 TUninstallRun CurrentRun(int argc, char** argv) {
@@ -121,6 +137,8 @@ TForm1::TForm1(TUninstallRun run) : run_(std::move(run)) {
   FormCreate();
 }
 
+TForm1::~TForm1() { FormDestroy(); }
+
 void TForm1::FormCreate() {
   Aborted = false;
   ConverterRunning = false;
@@ -157,7 +175,7 @@ bool TForm1::StartCopy() {
   // A folder of our own: nothing can have been planted in it, and nobody else can swap the copies
   // between the check below and the start.
   std::error_code ec;
-  fs::path temp = os::MakePrivateTempFolder("Tarnivo-", ec);
+  fs::path temp = os::MakePrivateTempFolder(kTempFolderPrefix, ec);
   if (temp.empty()) return false;
   const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
   if (ec) return false;
@@ -269,6 +287,21 @@ void TForm1::FormClose() {
   }
   // Closing the window ends the program, also while it is still being made (an unusable list).
   EndProgram();
+}
+
+void TForm1::FormDestroy() {
+  if (!secondRun_) return;
+  const fs::path folder = run_.OwnPath.parent_path();
+  if (run_.OwnPath.filename() != kTempCopyName || !IsPrivateCopyFolder(folder)) return;
+  // The folder is opened without following a link, and only the two files the first run put
+  // there are taken out of it; anything else in it keeps the folder. A running program may
+  // remove its own file: the kernel keeps it until the program ends.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  ::unlinkat(fd, kTempCopyName, 0);
+  ::unlinkat(fd, kListName, 0);
+  ::close(fd);
+  ::rmdir(folder.c_str());
 }
 
 void TForm1::EndProgram() {

@@ -22,8 +22,9 @@ namespace uninstall {
 
 // The installed program's name; any other name means the second run.
 inline constexpr const char* kInstalledName = "Uninstall";
-// The name of the copy in the temporary folder.
+// The name of the copy in the temporary folder, and how its private folder there begins.
 inline constexpr const char* kTempCopyName = "IrvelUtemp";
+inline constexpr const char* kTempFolderPrefix = "Tarnivo-";
 
 // What a run is started with.
 struct TUninstallRun {
@@ -38,6 +39,7 @@ TUninstallRun CurrentRun(int argc, char** argv);
 class TForm1 : public TForm {
 public:
   explicit TForm1(TUninstallRun run);
+  ~TForm1() override;
 
   bool Aborted = false;
   bool ConverterRunning = false;
@@ -54,6 +56,9 @@ public:
   void FormShow();
   void Timer1Timer();
   void FormClose();
+  // When the window is destroyed, at the program's end whatever the outcome: the second run that
+  // runs from its private temporary folder removes the folder with the copy and the list in it.
+  void FormDestroy();
 
   // True once the program has been told to end.
   bool Ended() const { return ended_; }

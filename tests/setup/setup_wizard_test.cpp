@@ -1,5 +1,7 @@
 // The wizard's pages and their navigation, the licence toggle, the destination folder for either
 // user, Browse, the summary, the exit question and the finish step.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "../uninstall/answer_boxes.h"
@@ -166,6 +168,47 @@ TEST_F(Wizard, TheReadyPageSumsUpTheFolderAndTheChosenTasks) {
   form.Button7Click();
   form.Edit1->SetText(QStringLiteral("/elsewhere"));
   EXPECT_EQ(form.Label20->Caption(), QStringLiteral("/srv/Tarnivo"));
+}
+
+// The ready page names the folder that is written: "~" is the home folder, a relative path lies in
+// the working folder, and the path is in normal form; the destination field keeps what was typed.
+TEST_F(Wizard, TheReadyPageShowsTheFolderThatIsWrittenForATypedPath) {
+  AsUser admin(true);
+  const fs::path work = home.Root / "work";
+  fs::create_directories(work);
+  ASSERT_EQ(chdir(work.c_str()), 0);
+  const std::string h = home.Home.string(), w = work.string();
+  const struct {
+    const char* typed;
+    std::string shown;
+  } cases[] = {
+      {"~/Tarnivo", h + "/Tarnivo"}, {"~", h},  {"~/", h}, {"~//a/./b/../Tarnivo/", h + "/a/Tarnivo"},
+      {"Tarnivo", w + "/Tarnivo"},   {"./x/../Tarnivo", w + "/Tarnivo"}, {"~other/Tarnivo", w + "/~other/Tarnivo"},
+      {"/srv//Tarnivo/", "/srv/Tarnivo"}, {"/", "/"},
+  };
+  ToReadyPage();
+  for (const auto& c : cases) {
+    form.Button12Click();
+    form.Button10Click();
+    form.Edit1->SetText(QString::fromUtf8(c.typed));
+    form.Button3Click();
+    form.Button7Click();
+    EXPECT_EQ(form.Label20->Caption().toStdString(), c.shown) << c.typed;
+    EXPECT_EQ(form.Label30->Caption().toStdString(), c.shown) << c.typed;
+    EXPECT_EQ(form.Edit1->Text(), QString::fromUtf8(c.typed));
+  }
+
+  // Installed from "~/…": the files are in the home folder, and no "~" folder is made.
+  form.Button12Click();
+  form.Button10Click();
+  form.Edit1->SetText(QStringLiteral("~/Programs/Tarnivo"));
+  form.Button3Click();
+  form.Button7Click();
+  form.Button9Click();
+  ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  EXPECT_EQ(form.InstallDir.toStdString(), h + "/Programs/Tarnivo/");
+  EXPECT_EQ(install_test::ReadFile(home.Home / "Programs" / "Tarnivo" / "Tarnivo"), "#!/bin/sh\n");
+  EXPECT_TRUE(fs::is_empty(work));
 }
 
 TEST_F(Wizard, CancelAnsweredNoStaysAndYesEndsWithoutInstalling) {

@@ -97,6 +97,9 @@ TEST_F(RemovalScope, TheRemovalNeverFollowsALinkAndLeavesFoldersAndMissingFilesA
   // Gone already, or inside a folder that is gone: nothing to do, and nothing is made.
   EXPECT_EQ(take(install_ / "LibAV" / "gone.so"), TRemoval::Missing);
   EXPECT_EQ(take(install_ / "nofolder" / "gone.so"), TRemoval::Missing);
+  // A name longer than the system allows names nothing, as a file or as a folder on the way.
+  EXPECT_EQ(take(install_ / "LibAV" / std::string(300, 'x')), TRemoval::Missing);
+  EXPECT_EQ(take(install_ / std::string(300, 'y') / "gone.so"), TRemoval::Missing);
   EXPECT_FALSE(fs::exists(install_ / "LibAV" / "gone.so"));
   // A file is removed without being emptied first: another name for it keeps its bytes.
   fs::create_hard_link(install_ / "Tarnivo", outside_ / "hard link");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "answer_boxes.h"
@@ -183,7 +184,7 @@ TEST_F(Uninstaller, TheSecondRunRemovesWhatTheListNamesInsideTheFolderAndReports
   EXPECT_TRUE(fs::is_symlink(install / "LibAV" / "escape"));
   EXPECT_FALSE(fs::exists(home->Desktop / "Tarnivo.desktop"));
   EXPECT_EQ(ReadFile(outside), "keep me");
-  // The list's copy goes at the close; the program's copy stays.
+  // The list's copy goes at the close; the program's copy, while it runs, stays.
   EXPECT_FALSE(fs::exists(run.OwnPath.parent_path() / "Uninstall.txt"));
   EXPECT_TRUE(fs::exists(run.OwnPath));
 
@@ -211,6 +212,85 @@ TEST_F(Uninstaller, AListOfTheSetupsOwnIsRemovedWithTheSuccessMessage) {
   EXPECT_EQ(second.ProgressBar1->maximum(), static_cast<int>(listed.size()) + 2);
   EXPECT_EQ(second.ProgressBar1->value(), static_cast<int>(listed.size()) + 2);
   EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link"}));
+}
+
+// Files that are gone already are no failure, whatever their names: the closing message is the
+// success message.
+TEST_F(Uninstaller, AListedFileThatIsAlreadyGoneIsNotReported) {
+  const std::string longName(300, 'x');
+  WriteFile(install / "Uninstall.txt",
+            List({(install / "LibAV" / "gone.so").string(), (install / "gone folder" / "gone.so").string(),
+                  (install / "LibAV" / longName).string(), (install / longName / "gone.so").string(),
+                  (home->Root / "outside" / longName).string()}));
+  AnsweredDesktop desktop;
+  TForm1 second(CopyStarted(desktop));
+  RunTimer(second);
+  EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(desktop.Boxes.size(), 2u);
+  EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+}
+
+// The copy and its private folder go when the second run ends, however it ends; a copy that does
+// not run from a private folder of the first run's making leaves its folder alone.
+TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) {
+  const struct {
+    const char* outcome;
+    std::string list;
+    std::function<void(TForm1&)> run;
+  } cases[] = {
+      {"removed", List(), [](TForm1& f) { RunTimer(f); }},
+      {"unusable list", "no marker\r\n", [](TForm1&) {}},
+      {"no group service", List(),
+       [this](TForm1& f) {
+         WriteFile(home->Root / "plain file", "x");
+         setenv("XDG_DATA_HOME", (home->Root / "plain file" / "share").c_str(), 1);
+         RunTimer(f);
+       }},
+      {"window closed", List(),
+       [](TForm1& f) {
+         f.Show();
+         f.close();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    WriteFile(install / "Uninstall", "bytes of Uninstall");
+    fs::permissions(install / "Uninstall", fs::perms::owner_all);
+    WriteFile(install / "Uninstall.txt", c.list);
+    setenv("XDG_DATA_HOME", home->Data.c_str(), 1);
+    AnsweredDesktop desktop;
+    TUninstallRun run = CopyStarted(desktop);
+    ASSERT_FALSE(run.OwnPath.empty());
+    {
+      TForm1 second(run);
+      c.run(second);
+      EXPECT_TRUE(second.Ended());
+      EXPECT_TRUE(fs::exists(run.OwnPath));  // the program still runs
+    }
+    EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
+    EXPECT_TRUE(fs::is_empty(home->Temp));
+  }
+
+  // Not a private folder of the first run: elsewhere, open to others, or holding something more.
+  WriteFile(install / "Uninstall.txt", "no marker\r\n");
+  fs::path elsewhere = home->Root / "Tarnivo-abcdef";
+  fs::path open = home->Temp / "Tarnivo-ghijkl";
+  for (const fs::path& folder : {elsewhere, open}) {
+    fs::create_directories(folder);
+    fs::copy_file(install / "Uninstall.txt", folder / "Uninstall.txt");
+    WriteFile(folder / "IrvelUtemp", "copy");
+  }
+  fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  AnsweredDesktop desktop;
+  TUninstallRun crowded = CopyStarted(desktop);
+  ASSERT_FALSE(crowded.OwnPath.empty());
+  WriteFile(crowded.OwnPath.parent_path() / "someone else's", "x");
+  for (const fs::path& program : {elsewhere / "IrvelUtemp", open / "IrvelUtemp", crowded.OwnPath}) {
+    TForm1 second({program, {install.string()}, NoConverter});
+  }
+  EXPECT_EQ(FilesBelow(elsewhere), std::vector<std::string>{"IrvelUtemp"});
+  EXPECT_EQ(FilesBelow(open), std::vector<std::string>{"IrvelUtemp"});
+  EXPECT_EQ(FilesBelow(crowded.OwnPath.parent_path()), std::vector<std::string>{"someone else's"});
 }
 
 TEST_F(Uninstaller, AListWithOnlyTheMarkerSendsTheGroupCommandAndRemovesNothing) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "os/file_size_signal.h"
+
 extern char** environ;
 
 namespace os {
@@ -41,6 +43,7 @@ bool SpawnDetached(const ProgramStartRequest& request) {
   if (child == 0) {
     close(pipeFds[0]);
     setsid();
+    RestoreFileSizeSignal();
     pid_t grandchild = 0;
     int rc = posix_spawn(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
     char ok = rc == 0 ? 1 : 0;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/file_size_signal.h"
+
 extern char** environ;
 
 namespace os {
@@ -53,6 +55,7 @@ bool DesktopShellOpen(const ShellRequest& request) {
   if (child < 0) return false;
   if (child == 0) {
     setsid();
+    RestoreFileSizeSignal();
     std::vector<char*> argv{const_cast<char*>("xdg-open"), target.data(), nullptr};
     pid_t opener = 0;
     int rc = posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv.data(), environ);

@@ -68,7 +68,8 @@ TApplication* TApplication::Instance() { return gInstance; }
 
 void TApplication::SetTitle(const QString& title) {
   title_ = title;
-  setApplicationDisplayName(title);
+  // Not the display name: a window system platform appends that to every window's title ("Tip —
+  // Setup-TARNIVO"), where each window and box carries its own caption alone.
   setApplicationName(title);
 }
 

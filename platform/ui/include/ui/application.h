@@ -49,6 +49,8 @@ public:
   // The one instance, or nullptr before it is made.
   static TApplication* Instance();
 
+  // The application's title: the caption of the plain message boxes that name no other, and the
+  // program's name to the window system (its window class). It is never added to window titles.
   void SetTitle(const QString& title);
   QString Title() const { return title_; }
 
