@@ -2,6 +2,18 @@
 
 #include "media_limits.h"
 
+namespace {
+
+// swscale's vector loops store whole blocks of pixels, so a row's last block runs past the row's
+// last pixel (FFmpeg 5.1's 4:2:0 path writes up to 15 pixels, 45 bytes, too many). Within the
+// picture that lands in the row's padding or the next row, which is written after it; behind the
+// last row it needs room of its own. Rows start on 64-byte boundaries as in FFmpeg's own frames,
+// and a block of 64 pixels more follows the picture.
+constexpr std::int64_t RowAlignment = 64;
+constexpr std::int64_t TailRoom = 64 * 3;
+
+}  // namespace
+
 BgrConverter::~BgrConverter() { sws_freeContext(context_); }
 
 bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
@@ -49,12 +61,24 @@ bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
     contextRange_ = range;
   }
 
-  const std::int64_t stride = (std::int64_t(w) * 3 + 31) & ~std::int64_t(31);
-  pixels_.resize(std::size_t(stride * h));
+  const std::int64_t stride = (std::int64_t(w) * 3 + RowAlignment - 1) & ~(RowAlignment - 1);
+  const auto size = std::size_t(stride * h + TailRoom);
+  if (size > capacity_) {
+    pixels_.reset();
+    capacity_ = 0;
+    pixels_.reset(static_cast<std::uint8_t*>(av_malloc(size)));
+    if (!pixels_) {
+      width_ = height_ = 0;
+      stride_ = 0;
+      error = AVErrorText(AVERROR(ENOMEM));
+      return false;
+    }
+    capacity_ = size;
+  }
   width_ = w;
   height_ = h;
   stride_ = stride;
-  std::uint8_t* dst[4] = {pixels_.data(), nullptr, nullptr, nullptr};
+  std::uint8_t* dst[4] = {pixels_.get(), nullptr, nullptr, nullptr};
   int dstStride[4] = {int(stride), 0, 0, 0};
   const int rows = sws_scale(context_, frame->data, frame->linesize, 0, h, dst, dstStride);
   if (rows != h) {

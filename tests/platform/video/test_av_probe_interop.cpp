@@ -202,3 +202,84 @@ TEST(SearchedSeekCut, ATransportStreamStartingInsideAGroupSeeksLikeFfmpeg) {
 INSTANTIATE_TEST_SUITE_P(ProgramAndTransportStreams, SearchedSeek, ::testing::ValuesIn(SearchedClips), ClipName);
 
 }  // namespace
+
+// Narrow and odd picture sizes, where the conversion's vector loops store past a row's last pixel,
+// in both of its roads (4:2:0 and 4:4:4). scripts/test.d/valgrind_video runs the decoding of them
+// under memcheck, which sees any store beyond the probe's buffer.
+struct SizedClip {
+  std::string name;
+  int width, height;
+  std::filesystem::path file;
+};
+
+std::vector<SizedClip> SizedClips() {
+  std::vector<int> widths;
+  for (int w = 1; w <= 16; ++w) widths.push_back(w);
+  for (int w : {360, 636, 642, 1366}) widths.push_back(w);
+  std::vector<SizedClip> clips;
+  for (const std::string codec : {"h264", "ffv1"}) {
+    for (const int height : {1, 2, 17}) {
+      for (const int width : widths) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        // x264 takes 4:2:0 at even sizes only.
+        const bool even = width % 2 == 0 && height % 2 == 0;
+        const std::string encode = codec == "h264" ? std::string("-c:v libx264 -pix_fmt ") + (even ? "yuv420p" : "yuv444p")
+                                                   : "-c:v ffv1 -pix_fmt yuv420p";
+        const std::string crop = std::to_string(width) + ":" + std::to_string(height);
+        clips.push_back({codec + " " + size, width, height,
+                         MakeClip(codec + "-" + size, "mkv",
+                                  "-f lavfi -i testsrc2=size=1376x64:rate=25 -vf format=rgb24,crop=" + crop +
+                                      ":0:0 -frames:v 2 " + encode)});
+      }
+    }
+  }
+  return clips;
+}
+
+TEST(PictureSizes, EveryWidthAndHeightDecodesToTheEnd) {
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  for (const SizedClip& clip : SizedClips()) {
+    SCOPED_TRACE(clip.name);
+    ASSERT_TRUE(probe.OpenMediaFile(clip.file)) << probe.LastError;
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+      EXPECT_EQ(probe.LastDecodedFrame().Width(), clip.width);
+      EXPECT_EQ(probe.LastDecodedFrame().Height(), clip.height);
+    }
+    EXPECT_FALSE(probe.DecodeNextFrame(-1));
+    EXPECT_EQ(probe.LastError, TAVProbe::SStreamEof);
+  }
+}
+
+TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
+  const std::vector<SizedClip> clips = SizedClips();
+  // One ffmpeg for all the references: each input's first picture to a file of its own.
+  std::string inputs, outputs;
+  for (std::size_t k = 0; k < clips.size(); ++k) {
+    inputs += " -i " + Quoted(clips[k].file);
+    outputs += " -map " + std::to_string(k) + ":v:0 -frames:v 1 -pix_fmt bgr24 -f rawvideo " +
+               Quoted(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"));
+  }
+  int status = 0;
+  const std::string log = RunCommand("ffmpeg -nostdin -v error -y" + inputs + outputs + " 2>&1", status);
+  ASSERT_EQ(status, 0) << log;
+
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  for (std::size_t k = 0; k < clips.size(); ++k) {
+    const SizedClip& clip = clips[k];
+    SCOPED_TRACE(clip.name);
+    ASSERT_TRUE(probe.OpenMediaFile(clip.file)) << probe.LastError;
+    ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+    std::ifstream in(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"), std::ios::binary);
+    const std::string reference(std::istreambuf_iterator<char>(in), {});
+    const std::size_t row = std::size_t(clip.width) * 3;
+    ASSERT_EQ(reference.size(), row * std::size_t(clip.height));
+    TBitmap& frame = probe.LastDecodedFrame();
+    int differingRows = 0;
+    for (int y = 0; y < clip.height; ++y)
+      differingRows += std::memcmp(frame.ScanLine(y), reference.data() + row * std::size_t(y), row) != 0;
+    EXPECT_EQ(differingRows, 0);
+  }
+}
