@@ -28,8 +28,11 @@ bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
     error = "unsupported pixel format";
     return false;
   }
+  // The bicubic filter, with swscale's exact rounding and the chroma taken at full resolution on
+  // the way in and out: its quick 4:2:0 road rounds every channel down by about a level and a half.
   SwsContext* next = sws_getCachedContext(context_, w, h, format, w, h, AV_PIX_FMT_BGR24,
-                                          SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                          SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP,
+                                          nullptr, nullptr, nullptr);
   if (!next) {
     // sws_getCachedContext has already freed the old context.
     context_ = nullptr;

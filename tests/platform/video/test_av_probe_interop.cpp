@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -201,7 +202,6 @@ TEST(SearchedSeekCut, ATransportStreamStartingInsideAGroupSeeksLikeFfmpeg) {
 
 INSTANTIATE_TEST_SUITE_P(ProgramAndTransportStreams, SearchedSeek, ::testing::ValuesIn(SearchedClips), ClipName);
 
-}  // namespace
 
 // Narrow and odd picture sizes, where the conversion's vector loops store past a row's last pixel,
 // in both of its roads (4:2:0 and 4:4:4). scripts/test.d/valgrind_video runs the decoding of them
@@ -258,7 +258,7 @@ TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
   std::string inputs, outputs;
   for (std::size_t k = 0; k < clips.size(); ++k) {
     inputs += " -i " + Quoted(clips[k].file);
-    outputs += " -map " + std::to_string(k) + ":v:0 -frames:v 1 -pix_fmt bgr24 -f rawvideo " +
+    outputs += " -map " + std::to_string(k) + ":v:0 -frames:v 1 " + FfmpegBgrOutput + " " +
                Quoted(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"));
   }
   int status = 0;
@@ -283,3 +283,47 @@ TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
     EXPECT_EQ(differingRows, 0);
   }
 }
+
+// The mean difference per channel (blue, green, red) between the probe's pictures of a clip and
+// the clip converted by ffmpeg with the given scale flags, over every frame.
+std::array<double, 3> MeanDifference(const std::filesystem::path& clip, const std::string& flags) {
+  int status = 0;
+  const std::string reference = RunCommand("ffmpeg -nostdin -v error -i " + Quoted(clip) + " -vf scale=flags=" +
+                                               flags + ",format=bgr24 -f rawvideo -",
+                                           status);
+  EXPECT_EQ(status, 0);
+  TAVProbe probe;
+  EXPECT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  EXPECT_TRUE(probe.OpenMediaFile(clip)) << probe.LastError;
+  std::array<double, 3> sum{};
+  std::size_t offset = 0, pixels = 0;
+  while (probe.DecodeNextFrame(-1)) {
+    TBitmap& frame = probe.LastDecodedFrame();
+    const std::size_t row = std::size_t(frame.Width()) * 3;
+    if (reference.size() - offset < row * std::size_t(frame.Height())) break;
+    for (int y = 0; y < frame.Height(); ++y, offset += row) {
+      const auto* ours = static_cast<const std::uint8_t*>(frame.ScanLine(y));
+      const auto* theirs = reinterpret_cast<const std::uint8_t*>(reference.data() + offset);
+      for (std::size_t i = 0; i < row; ++i) sum[i % 3] += int(ours[i]) - int(theirs[i]);
+    }
+    pixels += std::size_t(frame.Width()) * std::size_t(frame.Height());
+  }
+  EXPECT_EQ(offset, reference.size()) << "the probe and ffmpeg gave different pictures";
+  for (double& s : sum) s /= double(std::max<std::size_t>(pixels, 1));
+  return sum;
+}
+
+// Against a conversion to RGB with exact rounding and chroma at full resolution, the probe's
+// colours are unbiased: its picture conversion once came out 0.5 to 1.9 levels darker.
+TEST(ProbeColours, MeanPerChannelAgreesWithAnExactRgbConversion) {
+  for (const char* source : {"testsrc2=size=640x360:rate=10", "mandelbrot=size=640x360:rate=10",
+                             "gradients=size=640x360:rate=10:speed=0.05"}) {
+    SCOPED_TRACE(source);
+    const auto clip = MakeClip("colours", "mp4", std::string("-f lavfi -i ") + source +
+                                                    " -t 1 -c:v libx264 -crf 12 -pix_fmt yuv420p");
+    const auto mean = MeanDifference(clip, "lanczos+accurate_rnd+full_chroma_int");
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[std::size_t(c)], 0.0, 0.2) << "channel " << "BGR"[c];
+  }
+}
+
+}  // namespace
