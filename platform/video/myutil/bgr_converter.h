@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include "ffmpeg.h"
 
 class BgrConverter {
@@ -29,6 +30,7 @@ private:
   };
   std::unique_ptr<std::uint8_t, Free> pixels_;  // from av_malloc, aligned as FFmpeg's own buffers
   std::size_t capacity_ = 0;                    // bytes at pixels_
+  std::vector<std::uint8_t> row_;               // one row's planes while it is interleaved
   int width_ = 0, height_ = 0;
   std::int64_t stride_ = 0;
 };

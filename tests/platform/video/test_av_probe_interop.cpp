@@ -34,6 +34,9 @@ const Clip Clips[] = {
     {"vp8", "webm", "size=160x120:rate=25:duration=2", "-c:v libvpx -deadline realtime -cpu-used 8 -g 12"},
     {"mpeg4", "avi", "size=160x120:rate=25:duration=2", "-c:v mpeg4 -g 12"},
     {"mjpeg", "mov", "size=160x120:rate=25:duration=2", "-c:v mjpeg"},
+    // Pictures in RGB and with a palette, which take the conversion's other road.
+    {"png", "mov", "size=160x120:rate=25:duration=2", "-c:v png"},
+    {"pal8", "nut", "size=160x120:rate=25:duration=2", "-vf format=pal8 -c:v rawvideo"},
     {"flv1", "flv", "size=160x120:rate=25:duration=2", "-c:v flv -g 12"},
     {"mpeg2ps", "mpg", "size=160x120:rate=25:duration=2", "-c:v mpeg2video -g 12 -f vob", true},
     {"h264ts", "ts", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p", true},
