@@ -33,9 +33,8 @@ BgrConverter::~BgrConverter() { sws_freeContext(context_); }
 
 bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
   const int w = frame->width, h = frame->height;
-  if (w <= 0 || h <= 0 || w > MaxFrameSide || h > MaxFrameSide ||
-      std::int64_t(w) * h > MaxFramePixels) {
-    error = "picture size out of range";
+  if (!PictureSizeAllowed(w, h)) {
+    error = PictureSizeOutOfRange;
     return false;
   }
   const auto format = static_cast<AVPixelFormat>(frame->format);
