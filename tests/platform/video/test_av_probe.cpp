@@ -1,6 +1,7 @@
 // The probe's own behaviour: loading from the LibAV folder and nowhere else, its state before and
 // after a file, and bad input answered with false and a reason instead of a crash.
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -214,6 +215,29 @@ TEST(AVProbe, ADamagedOrWrongLibraryInLibAVGivesFalseAndAReason) {
         ::testing::ExitedWithCode(0), "reason: [^\n]*" + c.name);
     if (!c.first) std::filesystem::remove_all(folder);
   }
+}
+
+// A library built with a sanitizer needs that sanitizer's run-time library, which ends a program
+// that does not carry it as soon as it is loaded: the folder check refuses it with a reason. A
+// sanitizer build of the program carries it, and the check lets the library on to the loader.
+TEST(AVProbe, ALibraryNeedingASanitizerTheProgramLacksIsRefusedBeforeLoading) {
+  const auto folder = LibAVWith("libav-sanitized-myutil", "libmyutil.so", ReadBytes(TARNIVO_SANITIZED_MYUTIL));
+#if defined(__SANITIZE_ADDRESS__)
+  // Bound to fail later all the same: it is not myutil.
+  const auto expected = ::testing::AllOf(::testing::HasSubstr("reason: "), ::testing::Not(::testing::HasSubstr("sanitizer")));
+#else
+  const auto expected = ::testing::HasSubstr("libmyutil.so: built with a sanitizer: it needs the address sanitizer's");
+#endif
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        TAVProbe probe;
+        const bool loaded = probe.LoadMediaLibraries(folder);
+        std::fprintf(stderr, "reason: %s\n", probe.LastError.c_str());
+        std::exit(loaded ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), expected);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(LoadedProbe, EveryFFmpegLibraryInTheProcessComesFromLibAV) {
