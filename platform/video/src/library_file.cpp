@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -304,8 +305,8 @@ constexpr Sanitizer Sanitizers[] = {
     {"a sanitizer's", {nullptr, nullptr}, "__sanitizer_"},
 };
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return prefix && text.compare(0, std::strlen(prefix), prefix) == 0;
+bool StartsWith(const char* text, const char* prefix) {
+  return prefix && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // The sanitizer runtime the library needs and this process does not carry, described for the
@@ -319,29 +320,41 @@ std::optional<std::string> MissingSanitizer(const ElfFile& elf, const Layout& la
     if (d.d_tag != DT_NEEDED || d.d_un.d_val >= t.strings.size()) continue;
     const std::string needed = t.strings.c_str() + d.d_un.d_val;
     for (const Sanitizer& s : Sanitizers) {
-      if (!StartsWith(needed, s.libraries[0]) && !StartsWith(needed, s.libraries[1])) continue;
-      if (void* loaded = dlopen(needed.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      if (!StartsWith(needed.c_str(), s.libraries[0]) && !StartsWith(needed.c_str(), s.libraries[1])) continue;
+      if (void* loaded = dlopen(needed.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {  // the program's own
         dlclose(loaded);
         continue;
       }
       return std::string(s.whose) + " run-time library (" + needed + ")";
     }
   }
-  std::vector<Binding> bindings;
-  if (!ReadRelocations(elf, layout, t, DT_RELA, DT_RELASZ, true, bindings) ||
-      !ReadRelocations(elf, layout, t, DT_REL, DT_RELSZ, false, bindings) ||
-      !ReadRelocations(elf, layout, t, DT_JMPREL, DT_PLTRELSZ, DynamicValue(t.dynamic, DT_PLTREL) == DT_RELA, bindings))
-    return std::nullopt;  // the loader will judge what cannot be read here
-  std::set<unsigned> seen;
-  for (const Binding& b : bindings) {
-    ElfW(Sym) symbol{};
-    if (!seen.insert(b.symbol).second || !elf.Read(t.symbols + std::uint64_t(b.symbol) * sizeof symbol, symbol) ||
-        symbol.st_shndx != SHN_UNDEF || symbol.st_name >= t.strings.size() || (symbol.st_info >> 4) == STB_WEAK)
-      continue;
-    const std::string name = t.strings.c_str() + symbol.st_name;
-    for (const Sanitizer& s : Sanitizers)
-      if (StartsWith(name, s.symbols) && !dlsym(RTLD_DEFAULT, name.c_str()))
-        return std::string(s.whose) + " run-time library (" + name + ")";
+  // The symbols the library does not define come first in its symbol table: before the first
+  // one the GNU hash table holds, or among all that the old hash table counts.
+  std::uint64_t count = 0;
+  if (HasTag(t.dynamic, DT_GNU_HASH)) {
+    const auto at = layout.Offset(DynamicValue(t.dynamic, DT_GNU_HASH), 8);
+    std::uint32_t header[2] = {};  // buckets, first hashed symbol
+    if (!at || !elf.Read(*at, header, sizeof header)) return std::nullopt;  // the loader will judge
+    count = header[1];
+  } else if (HasTag(t.dynamic, DT_HASH)) {
+    const auto at = layout.Offset(DynamicValue(t.dynamic, DT_HASH), 8);
+    std::uint32_t header[2] = {};  // buckets, symbols
+    if (!at || !elf.Read(*at, header, sizeof header)) return std::nullopt;
+    count = header[1];
+  }
+  ElfW(Sym) symbols[64];
+  for (std::uint64_t first = 1; first < count; first += std::size(symbols)) {
+    const std::uint64_t n = std::min<std::uint64_t>(std::size(symbols), count - first);
+    if (!elf.Read(t.symbols + first * sizeof(ElfW(Sym)), symbols, std::size_t(n) * sizeof(ElfW(Sym)))) break;
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const ElfW(Sym)& symbol = symbols[k];
+      if (symbol.st_shndx != SHN_UNDEF || symbol.st_name >= t.strings.size() || (symbol.st_info >> 4) == STB_WEAK)
+        continue;
+      const char* name = t.strings.c_str() + symbol.st_name;
+      for (const Sanitizer& s : Sanitizers)
+        if (StartsWith(name, s.symbols) && !dlsym(RTLD_DEFAULT, name))
+          return std::string(s.whose) + " run-time library (" + name + ")";
+    }
   }
   return std::nullopt;
 }
