@@ -1,14 +1,40 @@
 #include "bgr_converter.h"
 
+#include <cstring>
+
 #include "media_limits.h"
+
+namespace {
+
+// swscale's vector loops store whole blocks of pixels, so a row's last block runs past the row's
+// last pixel (FFmpeg 5.1's quick 4:2:0 road to packed pixels writes up to 15 pixels, 45 bytes, too
+// many; its planar writers up to 7 bytes). Within the picture that lands in the row's padding or
+// the next row, which is written after it; behind the last row it needs room of its own. Rows
+// start on 64-byte boundaries as in FFmpeg's own frames, and a block of 64 pixels more follows the
+// picture.
+constexpr std::int64_t RowAlignment = 64;
+constexpr std::int64_t TailRoom = 64 * 3;
+// Behind each plane's part of a row when a picture goes through planar GBR.
+constexpr std::int64_t PlaneRoom = 64;
+
+std::int64_t Aligned(std::int64_t bytes) { return (bytes + RowAlignment - 1) & ~(RowAlignment - 1); }
+
+// Luma-chroma pictures: swscale's packed writers work a pixel at a time at exact rounding, some
+// ten times slower than its planar GBR writers, which give the very same values. RGB and palette
+// pictures have quick roads of their own to packed pixels.
+bool ViaPlanes(AVPixelFormat format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  return d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+}
+
+}  // namespace
 
 BgrConverter::~BgrConverter() { sws_freeContext(context_); }
 
 bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
   const int w = frame->width, h = frame->height;
-  if (w <= 0 || h <= 0 || w > MaxFrameSide || h > MaxFrameSide ||
-      std::int64_t(w) * h > MaxFramePixels) {
-    error = "picture size out of range";
+  if (!PictureSizeAllowed(w, h)) {
+    error = PictureSizeOutOfRange;
     return false;
   }
   const auto format = static_cast<AVPixelFormat>(frame->format);
@@ -16,8 +42,12 @@ bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
     error = "unsupported pixel format";
     return false;
   }
-  SwsContext* next = sws_getCachedContext(context_, w, h, format, w, h, AV_PIX_FMT_BGR24,
-                                          SWS_BICUBIC, nullptr, nullptr, nullptr);
+  const bool planes = ViaPlanes(format);
+  // The bicubic filter, with swscale's exact rounding and the chroma taken at full resolution on
+  // the way in and out: its quick 4:2:0 road rounds every channel down by up to two levels.
+  SwsContext* next = sws_getCachedContext(context_, w, h, format, w, h, planes ? AV_PIX_FMT_GBRP : AV_PIX_FMT_BGR24,
+                                          SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP,
+                                          nullptr, nullptr, nullptr);
   if (!next) {
     // sws_getCachedContext has already freed the old context.
     context_ = nullptr;
@@ -49,17 +79,53 @@ bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
     contextRange_ = range;
   }
 
-  const std::int64_t stride = (std::int64_t(w) * 3 + 31) & ~std::int64_t(31);
-  pixels_.resize(std::size_t(stride * h));
+  // Through planar GBR each row holds its green, blue and red parts side by side and is then
+  // interleaved in place, so the picture needs no second buffer.
+  const std::int64_t part = Aligned(w + PlaneRoom);
+  const std::int64_t stride = planes ? 3 * part : Aligned(std::int64_t(w) * 3);
+  const auto size = std::size_t(stride * h + TailRoom);
+  if (size > capacity_) {
+    pixels_.reset();
+    capacity_ = 0;
+    pixels_.reset(static_cast<std::uint8_t*>(av_malloc(size)));
+    if (!pixels_) {
+      width_ = height_ = 0;
+      stride_ = 0;
+      error = AVErrorText(AVERROR(ENOMEM));
+      return false;
+    }
+    capacity_ = size;
+  }
   width_ = w;
   height_ = h;
   stride_ = stride;
-  std::uint8_t* dst[4] = {pixels_.data(), nullptr, nullptr, nullptr};
+  std::uint8_t* const base = pixels_.get();
+  std::uint8_t* dst[4] = {base, nullptr, nullptr, nullptr};
   int dstStride[4] = {int(stride), 0, 0, 0};
+  if (planes) {
+    dst[1] = base + part;  // GBRP's planes come green, blue, red
+    dst[2] = base + 2 * part;
+    dstStride[1] = dstStride[2] = int(stride);
+  }
   const int rows = sws_scale(context_, frame->data, frame->linesize, 0, h, dst, dstStride);
   if (rows != h) {
     error = rows < 0 ? AVErrorText(rows) : "picture conversion incomplete";
     return false;
+  }
+  if (planes) {
+    row_.resize(std::size_t(stride));
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* out = base + std::int64_t(y) * stride;
+      std::memcpy(row_.data(), out, row_.size());
+      const std::uint8_t* g = row_.data();
+      const std::uint8_t* b = g + part;
+      const std::uint8_t* r = g + 2 * part;
+      for (int x = 0; x < w; ++x, out += 3) {
+        out[0] = b[x];
+        out[1] = g[x];
+        out[2] = r[x];
+      }
+    }
   }
   return true;
 }

@@ -26,6 +26,8 @@ bool FrameDecoder::Open(AVFormatContext* format, int index, std::string& error) 
   if (rc >= 0) {
     codec_->pkt_timebase = format->streams[index]->time_base;
     codec_->thread_count = 0;  // as many as the machine has
+    // A picture beyond our limit is refused before its memory is taken.
+    codec_->max_pixels = MaxFramePixels;
     rc = avcodec_open2(codec_, codec, nullptr);
   }
   if (rc < 0) {
@@ -41,6 +43,7 @@ void FrameDecoder::Flush() {
   if (codec_) avcodec_flush_buffers(codec_);
   if (packetPending_) av_packet_unref(packet_);
   packetPending_ = drainSent_ = ended_ = held_ = false;
+  refusal_.clear();
 }
 
 FrameDecoder::Result FrameDecoder::Next(AVFrame*& picture, std::string& error) {
@@ -53,13 +56,18 @@ FrameDecoder::Result FrameDecoder::Next(AVFrame*& picture, std::string& error) {
   int failures = 0;
   // A damaged packet or picture is passed over, as players do; only a long run of them fails.
   auto failed = [&](int code) {
-    error = AVErrorText(code);
+    // FFmpeg refuses a picture beyond max_pixels with EINVAL, and then holds either no size at all
+    // (the one it refused is dropped) or that size.
+    const bool tooLarge = code == AVERROR(EINVAL) && !PictureSizeAllowed(codec_->width, codec_->height);
+    error = tooLarge ? PictureSizeOutOfRange : AVErrorText(code);
+    if (code != AVERROR(EAGAIN)) refusal_ = error;
     return ++failures >= MaxConsecutiveDecodeErrors;
   };
   for (;;) {
     av_frame_unref(frame_);
     int rc = avcodec_receive_frame(codec_, frame_);
     if (rc >= 0) {
+      refusal_.clear();
       picture = frame_;
       return Result::Picture;
     }

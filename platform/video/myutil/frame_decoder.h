@@ -26,6 +26,10 @@ public:
   // Gives the picture Next has just returned out once more on the next call.
   void Hold() { held_ = true; }
 
+  // The reason the decoder gave for the last packet or picture it refused since it last gave out
+  // a picture (empty when it refused none): at the end of the input, why nothing more came.
+  const std::string& Refusal() const { return refusal_; }
+
   // After a Flush: reads on to the stream's next key frame, dropping the stream's packets before
   // it, so decoding starts there. True with the key frame's presentation time (its decoding time
   // when it has none, AV_NOPTS_VALUE when it has neither) in keyTime. False at the end of the
@@ -42,4 +46,5 @@ private:
   bool drainSent_ = false;      // the end of input has been signalled to the decoder
   bool ended_ = false;          // the decoder has given out its last picture
   bool held_ = false;           // frame_ is to be returned again
+  std::string refusal_;
 };

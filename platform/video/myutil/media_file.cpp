@@ -1,6 +1,7 @@
 #include "media_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "media_limits.h"
 
@@ -49,9 +50,23 @@ std::unique_ptr<MediaFile> MediaFile::Open(const char* path, const char* formatN
     error = AVErrorText(rc);
     return nullptr;
   }
-  rc = avformat_find_stream_info(media->format_, nullptr);
+  // A picture larger than we convert is refused as soon as the file declares it, before reading
+  // the stream information decodes one; the decoders that read it are held to the same limit, so
+  // a picture that declares more itself is refused before its memory is taken.
+  if (media->DeclaresTooLargeAPicture()) {
+    error = PictureSizeOutOfRange;
+    return nullptr;
+  }
+  std::vector<AVDictionary*> streamOptions(media->format_->nb_streams, nullptr);
+  for (AVDictionary*& o : streamOptions) av_dict_set_int(&o, "max_pixels", MaxFramePixels, 0);
+  rc = avformat_find_stream_info(media->format_, streamOptions.empty() ? nullptr : streamOptions.data());
+  for (AVDictionary*& o : streamOptions) av_dict_free(&o);
   if (rc < 0) {
     error = AVErrorText(rc);
+    return nullptr;
+  }
+  if (media->DeclaresTooLargeAPicture()) {
+    error = PictureSizeOutOfRange;
     return nullptr;
   }
   for (unsigned i = 0; i < media->format_->nb_streams; ++i) {
@@ -65,6 +80,17 @@ std::unique_ptr<MediaFile> MediaFile::Open(const char* path, const char* formatN
   if (media->videoIndex_ >= 0 && !media->decoder_.Open(media->format_, media->videoIndex_, error))
     return nullptr;
   return media;
+}
+
+bool MediaFile::DeclaresTooLargeAPicture() const {
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    const AVStream* stream = format_->streams[i];
+    if (!IsVideo(stream)) continue;
+    const AVCodecParameters* p = stream->codecpar;
+    // A size not given yet is found out by decoding, under the decoders' limit.
+    return (p->width > 0 || p->height > 0) && !PictureSizeAllowed(std::max(p->width, 1), std::max(p->height, 1));
+  }
+  return false;
 }
 
 std::int64_t MediaFile::Duration() const {
@@ -112,6 +138,7 @@ bool MediaFile::Seek(std::int64_t timeUs, int flags, std::string& error) {
     return false;
   }
   lastPtsUs_ = -1;
+  refusal_.clear();
   if (!(flags & MYUTIL_SEEK_BACKWARD)) {
     const int rc = av_seek_frame(format_, videoIndex_, target, flags);
     decoder_.Flush();
@@ -178,11 +205,22 @@ int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {
   }
   AVFrame* picture = nullptr;
   switch (decoder_.Next(picture, error)) {
-    case FrameDecoder::Result::EndOfStream: return MYUTIL_END_OF_STREAM;
-    case FrameDecoder::Result::Failed: return MYUTIL_FAILED;
+    case FrameDecoder::Result::EndOfStream:
+      // Pictures refused at the end of the input, not the end itself, are why nothing more came.
+      if (!decoder_.Refusal().empty()) refusal_ = decoder_.Refusal();
+      if (refusal_.empty()) return MYUTIL_END_OF_STREAM;
+      error = refusal_;
+      return MYUTIL_FAILED;
+    case FrameDecoder::Result::Failed:
+      refusal_ = error;
+      return MYUTIL_FAILED;
     case FrameDecoder::Result::Picture: break;
   }
-  if (!converter_.Convert(picture, error)) return MYUTIL_FAILED;
+  if (!converter_.Convert(picture, error)) {
+    refusal_ = error;
+    return MYUTIL_FAILED;
+  }
+  refusal_.clear();
 
   const AVStream* v = Video();
   std::int64_t pts = picture->best_effort_timestamp, relative = 0, ptsUs = INT64_MIN;

@@ -29,10 +29,15 @@ private:
   // picture at or before target (stream time base); that picture is then delivered next.
   bool FirstPictureBy(std::int64_t target, bool fromKeyFrame);
   AVStream* Video() const { return format_->streams[videoIndex_]; }
+  // Whether the first video stream declares a picture beyond the limits of media_limits.h.
+  bool DeclaresTooLargeAPicture() const;
 
   AVFormatContext* format_ = nullptr;  // owned
   int videoIndex_ = -1;                // -1: the file has no video stream
   FrameDecoder decoder_;
   BgrConverter converter_;
   std::int64_t lastPtsUs_ = -1;
+  // Why the last picture was not delivered, when it was refused (by the decoder or the conversion)
+  // rather than delivered; it is the reason given at the end of the input until the next seek.
+  std::string refusal_;
 };

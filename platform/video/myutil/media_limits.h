@@ -6,6 +6,15 @@
 inline constexpr int MaxFrameSide = 16384;
 inline constexpr std::int64_t MaxFramePixels = std::int64_t(8192) * 8192;
 
+// Whether a picture of this size is within those limits.
+inline constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= MaxFrameSide && height <= MaxFrameSide &&
+         width * height <= MaxFramePixels;
+}
+
+// The reason given for a picture beyond them, whether the file declares it or the decoder meets it.
+inline constexpr const char* PictureSizeOutOfRange = "picture size out of range";
+
 // A run of this many consecutive packets or pictures the decoder rejects ends a decode call with a
 // failure instead of reading on through a file that yields nothing.
 inline constexpr int MaxConsecutiveDecodeErrors = 256;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -286,6 +287,78 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
+// The sanitizers, by the runtime libraries GCC links into every shared library it instruments and
+// by the prefix of the runtime's functions that instrumented code calls (clang leaves those
+// undefined, for the program's own copy of the runtime).
+struct Sanitizer {
+  const char* whose;  // for the reason: "the address sanitizer's" run-time library
+  const char* libraries[2];  // file name prefixes
+  const char* symbols;
+};
+constexpr Sanitizer Sanitizers[] = {
+    {"the address sanitizer's", {"libasan.so", "libclang_rt.asan"}, "__asan_"},
+    {"the undefined-behaviour sanitizer's", {"libubsan.so", "libclang_rt.ubsan"}, "__ubsan_"},
+    {"the thread sanitizer's", {"libtsan.so", "libclang_rt.tsan"}, "__tsan_"},
+    {"the leak sanitizer's", {"liblsan.so", "libclang_rt.lsan"}, "__lsan_"},
+    {"the hardware-assisted address sanitizer's", {"libhwasan.so", "libclang_rt.hwasan"}, "__hwasan_"},
+    {"the memory sanitizer's", {"libclang_rt.msan", nullptr}, "__msan_"},
+    {"a sanitizer's", {nullptr, nullptr}, "__sanitizer_"},
+};
+
+bool StartsWith(const char* text, const char* prefix) {
+  return prefix && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The sanitizer runtime the library needs and this process does not carry, described for the
+// reason ("the address sanitizer's run-time library (libasan.so.8)"); nothing when it needs none
+// or the process has it. The address sanitizer's runtime ends the process when it is loaded after the program has
+// started, so this is found out before anything is mapped. A sanitizer build of the program has
+// its runtime loaded from the start, and its own libraries pass.
+std::optional<std::string> MissingSanitizer(const ElfFile& elf, const Layout& layout, const SymbolTables& t) {
+  for (const auto& d : t.dynamic) {
+    if (d.d_tag == DT_NULL) break;
+    if (d.d_tag != DT_NEEDED || d.d_un.d_val >= t.strings.size()) continue;
+    const std::string needed = t.strings.c_str() + d.d_un.d_val;
+    for (const Sanitizer& s : Sanitizers) {
+      if (!StartsWith(needed.c_str(), s.libraries[0]) && !StartsWith(needed.c_str(), s.libraries[1])) continue;
+      if (void* loaded = dlopen(needed.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {  // the program's own
+        dlclose(loaded);
+        continue;
+      }
+      return std::string(s.whose) + " run-time library (" + needed + ")";
+    }
+  }
+  // The symbols the library does not define come first in its symbol table: before the first
+  // one the GNU hash table holds, or among all that the old hash table counts.
+  std::uint64_t count = 0;
+  if (HasTag(t.dynamic, DT_GNU_HASH)) {
+    const auto at = layout.Offset(DynamicValue(t.dynamic, DT_GNU_HASH), 8);
+    std::uint32_t header[2] = {};  // buckets, first hashed symbol
+    if (!at || !elf.Read(*at, header, sizeof header)) return std::nullopt;  // the loader will judge
+    count = header[1];
+  } else if (HasTag(t.dynamic, DT_HASH)) {
+    const auto at = layout.Offset(DynamicValue(t.dynamic, DT_HASH), 8);
+    std::uint32_t header[2] = {};  // buckets, symbols
+    if (!at || !elf.Read(*at, header, sizeof header)) return std::nullopt;
+    count = header[1];
+  }
+  ElfW(Sym) symbols[64];
+  for (std::uint64_t first = 1; first < count; first += std::size(symbols)) {
+    const std::uint64_t n = std::min<std::uint64_t>(std::size(symbols), count - first);
+    if (!elf.Read(t.symbols + first * sizeof(ElfW(Sym)), symbols, std::size_t(n) * sizeof(ElfW(Sym)))) break;
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const ElfW(Sym)& symbol = symbols[k];
+      if (symbol.st_shndx != SHN_UNDEF || symbol.st_name >= t.strings.size() || (symbol.st_info >> 4) == STB_WEAK)
+        continue;
+      const char* name = t.strings.c_str() + symbol.st_name;
+      for (const Sanitizer& s : Sanitizers)
+        if (StartsWith(name, s.symbols) && !dlsym(RTLD_DEFAULT, name))
+          return std::string(s.whose) + " run-time library (" + name + ")";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> LoadedFiles() {
@@ -379,6 +452,10 @@ bool CheckLibraryFile(const std::filesystem::path& file, std::string& error) {
             (HasTag(tables.dynamic, DT_SONAME) && soname < tables.strings.size()
                  ? std::string(tables.strings.c_str() + soname)
                  : std::string("a library without a soname"));
+    return false;
+  }
+  if (const auto sanitizer = MissingSanitizer(elf, layout, tables)) {
+    error = file.string() + ": built with a sanitizer: it needs " + *sanitizer + ", which this program does not carry";
     return false;
   }
   return true;

@@ -9,7 +9,9 @@
 // part of every segment they describe, lie inside the file. (The loader maps the segments; a page
 // of one that lies beyond the end of a cut-off copy kills the process when it is touched.) Its
 // soname must be its file name: the loader knows a library by its soname, and under another one
-// the libraries that need it would be given the system's copy of it. False with the reason in
+// the libraries that need it would be given the system's copy of it. It may need no sanitizer
+// run-time that the program does not carry (the address sanitizer's ends a program that loads it
+// late). False with the reason in
 // error, before anything has been loaded: a failed load that never mapped the file's FFmpeg
 // dependencies also leaves none of their process-wide allocations behind when they are unloaded.
 bool CheckLibraryFile(const std::filesystem::path& file, std::string& error);

@@ -84,6 +84,7 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
     library.handle = dlopen(library.file.c_str(), OpenMode);
     if (!library.handle) {
       error = LastDlError(library.file.string() + ": cannot be loaded");
+      KeepLibrariesFromElsewhere(before, libraries);
       Unload();
       return false;
     }
@@ -106,11 +107,13 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
                      Bind(util, "myutil_seek", seek, error) &&
                      Bind(util, "myutil_decode_next", decodeNext, error);
   if (!bound) {
+    KeepLibrariesFromElsewhere(before, libraries);
     Unload();
     return false;
   }
   if (version() != MYUTIL_API_VERSION) {
     error = util.file.string() + ": wrong version";
+    KeepLibrariesFromElsewhere(before, libraries);
     Unload();
     return false;
   }

@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
     long frames = 0;
     while (probe.DecodeNextFrame(-1)) ++frames;
     std::printf("frames %ld seconds %.6f\n", frames, elapsed());
-    return probe.LastError == TAVProbe::SStreamEof ? 0 : 1;
+    if (probe.LastError == TAVProbe::SStreamEof) return 0;
+    std::fprintf(stderr, "%s\n", probe.LastError.c_str());
+    return 1;
   }
 
   // Targets from the end backward, so that no seek is helped by where the last one left off.

@@ -1,9 +1,14 @@
 // The probe's own behaviour: loading from the LibAV folder and nowhere else, its state before and
 // after a file, and bad input answered with false and a reason instead of a crash.
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -212,6 +217,29 @@ TEST(AVProbe, ADamagedOrWrongLibraryInLibAVGivesFalseAndAReason) {
   }
 }
 
+// A library built with a sanitizer needs that sanitizer's run-time library, which ends a program
+// that does not carry it as soon as it is loaded: the folder check refuses it with a reason. A
+// sanitizer build of the program carries it, and the check lets the library on to the loader.
+TEST(AVProbe, ALibraryNeedingASanitizerTheProgramLacksIsRefusedBeforeLoading) {
+  const auto folder = LibAVWith("libav-sanitized-myutil", "libmyutil.so", ReadBytes(TARNIVO_SANITIZED_MYUTIL));
+#if defined(__SANITIZE_ADDRESS__)
+  // Bound to fail later all the same: it is not myutil.
+  const auto expected = ::testing::AllOf(::testing::HasSubstr("reason: "), ::testing::Not(::testing::HasSubstr("sanitizer")));
+#else
+  const auto expected = ::testing::HasSubstr("libmyutil.so: built with a sanitizer: it needs the address sanitizer's");
+#endif
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        TAVProbe probe;
+        const bool loaded = probe.LoadMediaLibraries(folder);
+        std::fprintf(stderr, "reason: %s\n", probe.LastError.c_str());
+        std::exit(loaded ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), expected);
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(LoadedProbe, EveryFFmpegLibraryInTheProcessComesFromLibAV) {
   std::ifstream maps("/proc/self/maps");
   std::set<std::string> mapped;
@@ -395,6 +423,145 @@ TEST_F(LoadedProbe, NamesAreLocalFilesNeverProtocols) {
   const auto colon = ScratchFolder() / "clip:copy.mp4";
   std::filesystem::copy_file(clip, colon, std::filesystem::copy_options::overwrite_existing);
   EXPECT_TRUE(probe.OpenMediaFile(colon)) << probe.LastError;
+}
+
+// --- pictures that declare a size beyond the probe's limit ------------------------------------------
+
+void PutBigEndian(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int k = 0; k < size; ++k) bytes[at + std::size_t(k)] = char(value >> (8 * (size - 1 - k)));
+}
+
+void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = char(value >> (8 * k));
+}
+
+std::uint32_t Crc32(const std::string& bytes, std::size_t at, std::size_t length) {
+  std::uint32_t crc = 0xffffffffu;
+  for (std::size_t i = at; i < at + length; ++i) {
+    crc ^= std::uint8_t(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Where a fixture declares its new size: its container's headers, its pictures, or its pictures
+// after the first.
+enum Declared : unsigned { InContainer = 1, InPictures = 2, InLaterPictures = 4 };
+
+// A clip whose headers declare width x height: the sizes of a QuickTime track (tkhd, stsd), of an
+// AVI stream (avih, strf), of PNG pictures (IHDR, with its checksum) and of JPEG ones (SOF0).
+std::filesystem::path Declaring(const std::string& name, const std::filesystem::path& clip, int width, int height,
+                                unsigned where) {
+  std::string bytes = ReadBytes(clip);
+  auto each = [&](const std::string& tag, const auto& patch) {
+    int seen = 0;
+    for (std::size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 1)) patch(at, seen++);
+  };
+  const auto w = std::uint32_t(width), h = std::uint32_t(height);
+  if (where & InContainer) {
+    each("tkhd", [&](std::size_t at, int) {
+      PutBigEndian(bytes, at - 4 + 84, w << 16, 4);
+      PutBigEndian(bytes, at - 4 + 88, h << 16, 4);
+    });
+    each("stsd", [&](std::size_t at, int) {
+      PutBigEndian(bytes, at - 4 + 48, w, 2);
+      PutBigEndian(bytes, at - 4 + 50, h, 2);
+    });
+    each("avih", [&](std::size_t at, int) {
+      PutLittleEndian(bytes, at + 8 + 32, w);
+      PutLittleEndian(bytes, at + 8 + 36, h);
+    });
+    each("strf", [&](std::size_t at, int) {
+      PutLittleEndian(bytes, at + 8 + 4, w);
+      PutLittleEndian(bytes, at + 8 + 8, h);
+    });
+  }
+  if (where & (InPictures | InLaterPictures)) {
+    const int from = where & InLaterPictures ? 1 : 0;
+    each("IHDR", [&](std::size_t at, int k) {
+      if (k < from) return;
+      PutBigEndian(bytes, at + 4, w, 4);
+      PutBigEndian(bytes, at + 8, h, 4);
+      PutBigEndian(bytes, at + 17, Crc32(bytes, at, 17), 4);
+    });
+    each(std::string("\xff\xc0", 2), [&](std::size_t at, int k) {
+      if (k < from) return;
+      PutBigEndian(bytes, at + 5, h, 2);
+      PutBigEndian(bytes, at + 7, w, 2);
+    });
+  }
+  return MakeFile(name, bytes);
+}
+
+struct GiantCase {
+  std::filesystem::path file;
+  bool opens;     // refused when it is decoded rather than at open
+  int delivered;  // pictures delivered before the refusal
+};
+
+std::vector<GiantCase> GiantCases() {
+  const std::string small = "-f lavfi -i testsrc2=size=64x48:rate=5 -frames:v 2 ";
+  const auto png = MakeClip("small-png", "mov", small + "-c:v png");
+  const auto mjpeg = MakeClip("small-mjpeg", "mov", small + "-c:v mjpeg");
+  const auto ffv1 = MakeClip("small-ffv1", "avi", small + "-c:v ffv1");
+  return {
+      {Declaring("png-12000.mov", png, 12000, 12000, InContainer | InPictures), false, 0},
+      {Declaring("png-16000.mov", png, 16000, 16000, InContainer | InPictures), false, 0},
+      {Declaring("png-30000.mov", png, 30000, 30000, InContainer | InPictures), false, 0},
+      {Declaring("mjpeg-17000.mov", mjpeg, 17000, 17000, InContainer | InPictures), false, 0},
+      {Declaring("ffv1-17000.avi", ffv1, 17000, 17000, InContainer), false, 0},
+      {Declaring("ffv1-16400x48.avi", ffv1, 16400, 48, InContainer), false, 0},
+      // The container declares the small size; the pictures declare the giant one.
+      {Declaring("png-inside-12000.mov", png, 12000, 12000, InPictures), true, 0},
+      {Declaring("png-grows.mov", png, 12000, 12000, InLaterPictures), true, 1},
+  };
+}
+
+// A picture beyond the limit is refused when the file declares it, or when the decoder meets it,
+// with the reason; the reason stays until a seek, and the pictures before it are delivered.
+TEST_F(LoadedProbe, APictureBeyondTheSizeLimitIsRefusedWithItsReason) {
+  for (const GiantCase& c : GiantCases()) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(probe.OpenMediaFile(c.file), c.opens) << probe.LastError;
+    if (!c.opens) {
+      EXPECT_EQ(probe.LastError, "picture size out of range");
+      continue;
+    }
+    for (int k = 0; k < c.delivered; ++k) {
+      ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+      EXPECT_EQ(probe.LastDecodedFrame().Width(), 64);
+    }
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_FALSE(probe.DecodeNextFrame(-1));
+      EXPECT_EQ(probe.LastError, "picture size out of range");
+    }
+    if (c.delivered > 0) {
+      probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
+      ASSERT_TRUE(probe.SeekToTime(-1, 0)) << probe.LastError;
+      EXPECT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+    }
+  }
+}
+
+// Opening such a file and decoding from it takes no more memory than a small video does: each
+// case runs in a process of its own, whose peak resident size the system reports when it ends.
+TEST(AVProbe, APictureBeyondTheSizeLimitTakesNoMemoryOfItsSize) {
+  for (const GiantCase& c : GiantCases()) {
+    SCOPED_TRACE(c.file);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TAVProbe probe;
+      if (probe.LoadMediaLibraries(LibAVFolder()) && probe.OpenMediaFile(c.file))
+        for (int k = 0; k < 4; ++k) probe.DecodeNextFrame(-1);
+      _exit(probe.LastError == "picture size out of range" ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "peak resident KiB";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +34,9 @@ const Clip Clips[] = {
     {"vp8", "webm", "size=160x120:rate=25:duration=2", "-c:v libvpx -deadline realtime -cpu-used 8 -g 12"},
     {"mpeg4", "avi", "size=160x120:rate=25:duration=2", "-c:v mpeg4 -g 12"},
     {"mjpeg", "mov", "size=160x120:rate=25:duration=2", "-c:v mjpeg"},
+    // Pictures in RGB and with a palette, which take the conversion's other road.
+    {"png", "mov", "size=160x120:rate=25:duration=2", "-c:v png"},
+    {"pal8", "nut", "size=160x120:rate=25:duration=2", "-vf format=pal8 -c:v rawvideo"},
     {"flv1", "flv", "size=160x120:rate=25:duration=2", "-c:v flv -g 12"},
     {"mpeg2ps", "mpg", "size=160x120:rate=25:duration=2", "-c:v mpeg2video -g 12 -f vob", true},
     {"h264ts", "ts", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p", true},
@@ -200,5 +204,129 @@ TEST(SearchedSeekCut, ATransportStreamStartingInsideAGroupSeeksLikeFfmpeg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramAndTransportStreams, SearchedSeek, ::testing::ValuesIn(SearchedClips), ClipName);
+
+
+// Narrow and odd picture sizes, where the conversion's vector loops store past a row's last pixel,
+// in both of its roads (4:2:0 and 4:4:4). scripts/test.d/valgrind_video runs the decoding of them
+// under memcheck, which sees any store beyond the probe's buffer.
+struct SizedClip {
+  std::string name;
+  int width, height;
+  std::filesystem::path file;
+};
+
+std::vector<SizedClip> SizedClips() {
+  std::vector<int> widths;
+  for (int w = 1; w <= 16; ++w) widths.push_back(w);
+  for (int w : {360, 636, 642, 1366}) widths.push_back(w);
+  std::vector<SizedClip> clips;
+  for (const std::string codec : {"h264", "ffv1"}) {
+    for (const int height : {1, 2, 17}) {
+      for (const int width : widths) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        // x264 takes 4:2:0 at even sizes only.
+        const bool even = width % 2 == 0 && height % 2 == 0;
+        const std::string encode = codec == "h264" ? std::string("-c:v libx264 -pix_fmt ") + (even ? "yuv420p" : "yuv444p")
+                                                   : "-c:v ffv1 -pix_fmt yuv420p";
+        const std::string crop = std::to_string(width) + ":" + std::to_string(height);
+        clips.push_back({codec + " " + size, width, height,
+                         MakeClip(codec + "-" + size, "mkv",
+                                  "-f lavfi -i testsrc2=size=1376x64:rate=25 -vf format=rgb24,crop=" + crop +
+                                      ":0:0 -frames:v 2 " + encode)});
+      }
+    }
+  }
+  return clips;
+}
+
+TEST(PictureSizes, EveryWidthAndHeightDecodesToTheEnd) {
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  for (const SizedClip& clip : SizedClips()) {
+    SCOPED_TRACE(clip.name);
+    ASSERT_TRUE(probe.OpenMediaFile(clip.file)) << probe.LastError;
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+      EXPECT_EQ(probe.LastDecodedFrame().Width(), clip.width);
+      EXPECT_EQ(probe.LastDecodedFrame().Height(), clip.height);
+    }
+    EXPECT_FALSE(probe.DecodeNextFrame(-1));
+    EXPECT_EQ(probe.LastError, TAVProbe::SStreamEof);
+  }
+}
+
+TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
+  const std::vector<SizedClip> clips = SizedClips();
+  // One ffmpeg for all the references: each input's first picture to a file of its own.
+  std::string inputs, outputs;
+  for (std::size_t k = 0; k < clips.size(); ++k) {
+    inputs += " -i " + Quoted(clips[k].file);
+    outputs += " -map " + std::to_string(k) + ":v:0 -frames:v 1 " + FfmpegBgrOutput + " " +
+               Quoted(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"));
+  }
+  int status = 0;
+  const std::string log = RunCommand("ffmpeg -nostdin -v error -y" + inputs + outputs + " 2>&1", status);
+  ASSERT_EQ(status, 0) << log;
+
+  TAVProbe probe;
+  ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  for (std::size_t k = 0; k < clips.size(); ++k) {
+    const SizedClip& clip = clips[k];
+    SCOPED_TRACE(clip.name);
+    ASSERT_TRUE(probe.OpenMediaFile(clip.file)) << probe.LastError;
+    ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+    std::ifstream in(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"), std::ios::binary);
+    const std::string reference(std::istreambuf_iterator<char>(in), {});
+    const std::size_t row = std::size_t(clip.width) * 3;
+    ASSERT_EQ(reference.size(), row * std::size_t(clip.height));
+    TBitmap& frame = probe.LastDecodedFrame();
+    int differingRows = 0;
+    for (int y = 0; y < clip.height; ++y)
+      differingRows += std::memcmp(frame.ScanLine(y), reference.data() + row * std::size_t(y), row) != 0;
+    EXPECT_EQ(differingRows, 0);
+  }
+}
+
+// The mean difference per channel (blue, green, red) between the probe's pictures of a clip and
+// the clip converted by ffmpeg with the given scale flags, over every frame.
+std::array<double, 3> MeanDifference(const std::filesystem::path& clip, const std::string& flags) {
+  int status = 0;
+  const std::string reference = RunCommand("ffmpeg -nostdin -v error -i " + Quoted(clip) + " -vf scale=flags=" +
+                                               flags + ",format=bgr24 -f rawvideo -",
+                                           status);
+  EXPECT_EQ(status, 0);
+  TAVProbe probe;
+  EXPECT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  EXPECT_TRUE(probe.OpenMediaFile(clip)) << probe.LastError;
+  std::array<double, 3> sum{};
+  std::size_t offset = 0, pixels = 0;
+  while (probe.DecodeNextFrame(-1)) {
+    TBitmap& frame = probe.LastDecodedFrame();
+    const std::size_t row = std::size_t(frame.Width()) * 3;
+    if (reference.size() - offset < row * std::size_t(frame.Height())) break;
+    for (int y = 0; y < frame.Height(); ++y, offset += row) {
+      const auto* ours = static_cast<const std::uint8_t*>(frame.ScanLine(y));
+      const auto* theirs = reinterpret_cast<const std::uint8_t*>(reference.data() + offset);
+      for (std::size_t i = 0; i < row; ++i) sum[i % 3] += int(ours[i]) - int(theirs[i]);
+    }
+    pixels += std::size_t(frame.Width()) * std::size_t(frame.Height());
+  }
+  EXPECT_EQ(offset, reference.size()) << "the probe and ffmpeg gave different pictures";
+  for (double& s : sum) s /= double(std::max<std::size_t>(pixels, 1));
+  return sum;
+}
+
+// Against a conversion to RGB with exact rounding and chroma at full resolution, the probe's
+// colours are unbiased: its picture conversion once came out 0.5 to 1.9 levels darker.
+TEST(ProbeColours, MeanPerChannelAgreesWithAnExactRgbConversion) {
+  for (const char* source : {"testsrc2=size=640x360:rate=10", "mandelbrot=size=640x360:rate=10",
+                             "gradients=size=640x360:rate=10:speed=0.05"}) {
+    SCOPED_TRACE(source);
+    const auto clip = MakeClip("colours", "mp4", std::string("-f lavfi -i ") + source +
+                                                    " -t 1 -c:v libx264 -crf 12 -pix_fmt yuv420p");
+    const auto mean = MeanDifference(clip, "lanczos+accurate_rnd+full_chroma_int");
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[std::size_t(c)], 0.0, 0.2) << "channel " << "BGR"[c];
+  }
+}
 
 }  // namespace

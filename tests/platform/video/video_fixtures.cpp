@@ -11,6 +11,9 @@
 
 namespace video_test {
 
+const char* const FfmpegBgrOutput =
+    "-vf scale=flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,format=bgr24 -f rawvideo";
+
 std::filesystem::path LibAVFolder() { return std::filesystem::path(TARNIVO_PROGRAM_DIR) / "LibAV"; }
 
 std::filesystem::path ScratchFolder() {
@@ -100,8 +103,7 @@ std::string FfmpegFrameAt(const std::filesystem::path& clip, const std::string& 
   const std::string input = fromStart ? "-i " + Quoted(clip) + " -ss " + seconds
                                       : "-ss " + seconds + " -i " + Quoted(clip);
   int status = 0;
-  std::string out = RunCommand("ffmpeg -nostdin -v error " + input +
-                                   " -frames:v 1 -pix_fmt bgr24 -f rawvideo -",
+  std::string out = RunCommand("ffmpeg -nostdin -v error " + input + " -frames:v 1 " + FfmpegBgrOutput + " -",
                                status);
   EXPECT_EQ(status, 0) << "ffmpeg could not extract a frame of " << clip;
   return out;

@@ -30,8 +30,12 @@ std::string ProbeValue(const std::filesystem::path& clip, const std::string& ent
 // Presentation times in µs from the video stream's start, of every frame ffprobe decodes; -1 for a
 // frame it gives no time.
 std::vector<std::int64_t> ProbeFrameTimes(const std::filesystem::path& clip);
-// The picture `ffmpeg -ss <seconds> -i clip -frames:v 1 -pix_fmt bgr24 -f rawvideo` extracts; with
-// fromStart the -ss follows the input, so ffmpeg decodes from the start instead of seeking.
+// ffmpeg's output arguments for raw blue-green-red pictures converted as the probe converts them:
+// bicubic, exact rounding, chroma at full resolution.
+extern const char* const FfmpegBgrOutput;
+
+// The picture `ffmpeg -ss <seconds> -i clip -frames:v 1 <FfmpegBgrOutput>` extracts; with fromStart
+// the -ss follows the input, so ffmpeg decodes from the start instead of seeking.
 std::string FfmpegFrameAt(const std::filesystem::path& clip, const std::string& seconds,
                           bool fromStart = false);
 
