@@ -1,12 +1,5 @@
 #pragma once
-// Placing a form's components as the forms were drawn: a named control at its place and size.
-#include <QString>
-#include <QWidget>
+// The converter's forms place their components through the form layer's one Place.
+#include "ui/place.h"
 
-template <class T>
-T* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  T* c = new T(parent);
-  c->setObjectName(QString::fromLatin1(name));
-  c->setGeometry(left, top, width, height);
-  return c;
-}
+using ui::Place;

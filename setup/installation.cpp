@@ -7,8 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "gdi/file_replace.h"
 #include "os/desktop_launcher.h"
-#include "os/file_replace.h"
 #include "os/user_dirs.h"
 #include "os/user_rights.h"
 #include "payload.h"
@@ -79,9 +79,9 @@ void TForm1::Button9Click() {
     PayloadBytes bytes = PayloadSource ? PayloadSource(n) : std::nullopt;
     const QString target = InstallDir + CurrentFileName;
     bool executable = static_cast<std::size_t>(n) <= payload_.size() && payload_[static_cast<std::size_t>(n - 1)].Executable;
-    if (!bytes || !os::WriteFileReplacing(PathOf(target),
-                                          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                          executable ? kProgramMode : kDataMode, ec)) {
+    if (!bytes || !ReplaceFile(PathOf(target),
+                               std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                               executable ? kProgramMode : kDataMode, ec)) {
       PayloadDamaged();
       return;
     }
@@ -120,8 +120,8 @@ bool TForm1::SaveInstallList() {
   QByteArray text;
   for (const QString& line : ListBox2) text += line.toUtf8() + "\r\n";
   std::error_code ec;
-  return os::WriteFileReplacing(PathOf(own), std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                                kDataMode, ec);
+  return ReplaceFile(PathOf(own), std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                     kDataMode, ec);
 }
 
 void TForm1::CreateDesktopShortcut(const QString& name, const QString& target) {

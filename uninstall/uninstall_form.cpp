@@ -24,6 +24,7 @@
 #include "ui/image.h"
 #include "ui/message_box.h"
 #include "ui/panel.h"
+#include "ui/place.h"
 
 namespace uninstall {
 namespace fs = std::filesystem;
@@ -102,9 +103,8 @@ TForm1::TForm1(TUninstallRun run) : run_(std::move(run)) {
   SetClientSize(496, 360);
   setFont(ui::DefaultFormFont());
 
-  auto* panel = new TPanel(this);
+  auto* panel = ui::Place<TPanel>(this, "Page", 0, 0, 496, 360);
   panel->SetColor(Qt::white);
-  panel->setGeometry(0, 0, 496, 360);
   auto text = [](QWidget* parent, int x, int y, const QString& caption, bool bold = false) {
     auto* label = new TLabel(parent);
     label->setFont(ui::SansFont(ui::kEightPointPixels, bold));
@@ -115,19 +115,16 @@ TForm1::TForm1(TUninstallRun run) : run_(std::move(run)) {
   };
   text(panel, 27, 10, QStringLiteral("Uninstall Status"), true);
   text(panel, 43, 28, QStringLiteral("Please wait while Tarnivo is removed from your computer."));
-  auto* picture = new TImage(panel);
-  picture->setGeometry(448, 10, 32, 32);
+  auto* picture = ui::Place<TImage>(panel, "StatusPicture", 448, 10, 32, 32);
   picture->Picture().SetBitmap(StatusPicture());
-  auto* grey = new TPanel(panel);
+  auto* grey = ui::Place<TPanel>(panel, "Body", 0, 58, 496, 302);
   grey->SetColor(QColor(240, 240, 240));
-  grey->setGeometry(0, 58, 496, 302);
   text(grey, 44, 22, QStringLiteral("Uninstall Tarnivo..."));
   Label30 = text(grey, 44, 40, QString());
-  ProgressBar1 = new QProgressBar(grey);
-  ProgressBar1->setGeometry(44, 120 - 58, 410, 17);
+  ProgressBar1 = ui::Place<QProgressBar>(grey, "ProgressBar1", 44, 120 - 58, 410, 17);
   ProgressBar1->setTextVisible(false);
-  Button14 = new QPushButton(QStringLiteral("Cancel"), grey);
-  Button14->setGeometry(408, 328 - 58, 75, 21);
+  Button14 = ui::Place<QPushButton>(grey, "Button14", 408, 328 - 58, 75, 21);
+  Button14->setText(QStringLiteral("Cancel"));
 
   Timer1.SetEnabled(false);
   Timer1.SetInterval(1000);

@@ -14,21 +14,26 @@
 
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+namespace fs = std::filesystem;
 
-[[noreturn]] void RaiseCreate(const std::filesystem::path& target, int error) {
-  throw EFCreateError("Cannot create file \"" + target.string() + "\". " + Reason(error));
-}
+// Where a replace failed: putting a file in the target's place, or putting the bytes into it.
+enum class TStep { Create, Write };
+struct TFailure {
+  TStep Step;
+  int Error;  // errno
+};
 
-[[noreturn]] void RaiseWrite(const std::filesystem::path& target, int error) {
-  throw EWriteError("Cannot write file \"" + target.string() + "\". " + Reason(error));
+[[noreturn]] void Raise(const fs::path& target, const TFailure& failure) {
+  const std::string reason = std::strerror(failure.Error);
+  if (failure.Step == TStep::Create) throw EFCreateError("Cannot create file \"" + target.string() + "\". " + reason);
+  throw EWriteError("Cannot write file \"" + target.string() + "\". " + reason);
 }
 
 // The temporary file: buffered like the file stream, but every failure raises at once with the
-// target's name, and the end of the buffer is only trusted after Finish.
+// target's name and is remembered, and the end of the buffer is only trusted after Finish.
 class TReplacementStream : public TStream {
 public:
-  TReplacementStream(std::FILE* file, const std::filesystem::path& target) : file_(file), target_(target) {}
+  TReplacementStream(std::FILE* file, const fs::path& target) : file_(file), target_(target) {}
   ~TReplacementStream() override {
     if (file_) std::fclose(file_);
   }
@@ -41,8 +46,7 @@ public:
   }
   std::int64_t Write(const void* buffer, std::int64_t count) override {
     if (count <= 0) return 0;
-    if (std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_) != static_cast<std::size_t>(count))
-      RaiseWrite(target_, errno);
+    if (std::fwrite(buffer, 1, static_cast<std::size_t>(count), file_) != static_cast<std::size_t>(count)) Fail(errno);
     return count;
   }
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
@@ -51,32 +55,49 @@ public:
     return static_cast<std::int64_t>(ftello(file_));
   }
   void SetSize(std::int64_t size) override {
-    if (std::fflush(file_) != 0) RaiseWrite(target_, errno);
-    if (ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) RaiseWrite(target_, errno);
+    if (std::fflush(file_) != 0) Fail(errno);
+    if (ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) Fail(errno);
     if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
   }
 
-  // Flushes, syncs and closes; the file is complete on disk only when this returns.
+  // Flushes, syncs and closes; the file is complete on disk only when this returns. A write that
+  // failed before, even one its writer caught and went on from, fails it.
   void Finish() {
-    if (std::fflush(file_) != 0) RaiseWrite(target_, errno);
+    if (failure_) Raise(target_, *failure_);
+    if (std::fflush(file_) != 0) Fail(errno);
     // Some file systems cannot sync a file at all; that is no failure of this write.
-    if (::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP) RaiseWrite(target_, errno);
+    if (::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != ENOTSUP) Fail(errno);
     std::FILE* file = file_;
     file_ = nullptr;
-    if (std::fclose(file) != 0) RaiseWrite(target_, errno);
+    if (std::fclose(file) != 0) Fail(errno);
   }
 
+  // The failure this stream raised, if any.
+  const std::optional<TFailure>& Failure() const { return failure_; }
+
 private:
+  [[noreturn]] void Fail(int error) {
+    failure_ = TFailure{TStep::Write, error};
+    Raise(target_, *failure_);
+  }
+
   std::FILE* file_;
-  const std::filesystem::path& target_;
+  const fs::path& target_;
+  std::optional<TFailure> failure_;
 };
 
 // A hidden name beside the target that nobody uses yet, and the file made under it. open() with
 // O_EXCL and 0666 lets the kernel apply the umask, so the umask never has to be read.
-int CreateBeside(const std::filesystem::path& target, std::filesystem::path& made) {
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+int CreateBeside(const fs::path& target, fs::path& made) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string stem = "." + target.filename().string();
-  if (stem.size() > 200) stem.resize(200);  // room for the suffix within a name's 255 bytes
+  // Room for the suffix within a name's 255 bytes, cut between two characters of a UTF-8 name.
+  constexpr std::size_t kLongestStem = 200;
+  if (stem.size() > kLongestStem) {
+    std::size_t cut = kLongestStem;
+    while (cut > 1 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device device;
   std::mt19937 random(device());
@@ -92,34 +113,65 @@ int CreateBeside(const std::filesystem::path& target, std::filesystem::path& mad
   return -1;
 }
 
-}  // namespace
+// Removes the temporary file when it leaves scope without having been renamed.
+struct TRemoveUnlessKept {
+  const fs::path& Path;
+  bool Kept = false;
+  ~TRemoveUnlessKept() {
+    if (!Kept) ::unlink(Path.c_str());
+  }
+};
 
-void ReplaceFile(const std::filesystem::path& target, const std::function<void(TStream&)>& write) {
+// One replace. Its own failures come back as their step and errno; whatever write raises passes
+// on. Either way no temporary file is left behind.
+std::optional<TFailure> Replace(const fs::path& target, std::optional<fs::perms> mode,
+                                const std::function<void(TStream&)>& write) {
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseCreate(target, errno);
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return TFailure{TStep::Create, errno};
 
-  std::filesystem::path temporary;
+  fs::path temporary;
   const int fd = CreateBeside(target, temporary);
-  if (fd < 0) RaiseCreate(target, errno);
+  if (fd < 0) return TFailure{TStep::Create, errno};
+  TRemoveUnlessKept removal{temporary};
+  // Before the first byte: the content is never readable beyond the bits it is meant to have.
+  if (mode || exists) {
+    const mode_t bits = mode ? static_cast<mode_t>(*mode & fs::perms::mask) : existing.st_mode & 07777;
+    if (::fchmod(fd, bits) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return TFailure{TStep::Create, error};
+    }
+  }
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    return TFailure{TStep::Create, error};
+  }
+  TReplacementStream stream(file, target);
   try {
-    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
-      const int error = errno;
-      ::close(fd);
-      RaiseCreate(target, error);
-    }
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (!file) {
-      const int error = errno;
-      ::close(fd);
-      RaiseCreate(target, error);
-    }
-    TReplacementStream stream(file, target);
     write(stream);
     stream.Finish();
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) RaiseCreate(target, errno);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
+  } catch (const EWriteError&) {
+    if (!stream.Failure()) throw;  // the writer's own
+    return stream.Failure();
   }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return TFailure{TStep::Create, errno};
+  removal.Kept = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ReplaceFile(const fs::path& target, const std::function<void(TStream&)>& write) {
+  if (const std::optional<TFailure> failure = Replace(target, std::nullopt, write)) Raise(target, *failure);
+}
+
+bool ReplaceFile(const fs::path& target, std::string_view bytes, std::optional<fs::perms> mode, std::error_code& ec) {
+  const std::optional<TFailure> failure = Replace(target, mode, [bytes](TStream& stream) {
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  });
+  ec = failure ? std::error_code(failure->Error, std::generic_category()) : std::error_code();
+  return !failure;
 }

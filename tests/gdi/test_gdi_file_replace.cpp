@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
 
 #include "gdi/exceptions.h"
 #include "gdi/file_replace.h"
@@ -96,21 +99,100 @@ TEST(ReplaceFile, PlacesThatCannotBeWrittenAreRefused) {
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
-// A file the process may not write is not replaced, even where the folder would allow the rename
-// (as root every file is writable, so the child gives up root first).
+// The face that answers with an error code: the bytes as they are, the permission bits named
+// (the umask does not apply to them), and a failure as its reason.
+TEST(ReplaceFile, TheErrorCodeFaceWritesTheBytesWithTheNamedModeAndSaysWhyItFailed) {
+  const fs::path dir = FreshDir("error-code");
+  const fs::path target = dir / "file.bin";
+  WriteText(target, "old");
+  std::error_code ec;
+  const mode_t before = ::umask(077);
+  EXPECT_TRUE(ReplaceFile(target, std::string("new\0bytes", 9), fs::perms::owner_all | fs::perms::group_read, ec))
+      << ec.message();
+  ::umask(before);
+  EXPECT_FALSE(ec);
+  EXPECT_EQ(ReadText(target), std::string("new\0bytes", 9));
+  EXPECT_EQ(ModeOf(target), 0740u);
+
+  // A folder that is a file: nothing can be written, and nothing is left.
+  EXPECT_FALSE(ReplaceFile(target / "inside", "x", fs::perms::owner_all, ec));
+  EXPECT_EQ(ec, std::errc::not_a_directory);
+
+  // A file-size limit cuts the write short: the old file stays as it was and no temporary is left.
+  const auto outcome = testsupport::RunWithFileSizeLimit(1024, [&] {
+    std::error_code e;
+    if (!ReplaceFile(target, std::string(4096, 'x'), fs::perms::owner_all, e)) throw std::runtime_error(e.message());
+  });
+  EXPECT_TRUE(outcome.raised);
+  EXPECT_EQ(outcome.message, "File too large");
+  EXPECT_EQ(ReadText(target), std::string("new\0bytes", 9));
+  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"file.bin"}));
+}
+
+// A file the process may not write is not replaced, by either face, even where the folder would
+// allow the rename (as root every file is writable, so the child gives up root first).
 TEST(ReplaceFile, AReadOnlyTargetIsRefused) {
   const fs::path dir = FreshDir("read-only");
   ::chmod(dir.c_str(), 0777);
   WriteText(dir / "ro.bin", "read only");
   ::chmod((dir / "ro.bin").c_str(), 0444);
-  const auto outcome = testsupport::RunWithFileSizeLimit(RLIM_INFINITY, [&] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) throw std::runtime_error("setuid");
-    ReplaceFile(dir / "ro.bin", [](TStream& s) { WriteString(s, "replaced"); });
-  });
-  EXPECT_TRUE(outcome.raised);
-  EXPECT_EQ(outcome.message, "Cannot create file \"" + (dir / "ro.bin").string() + "\". Permission denied");
-  EXPECT_EQ(ReadText(dir / "ro.bin"), "read only");
-  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"ro.bin"}));
+  const std::function<void()> faces[] = {
+      [&] { ReplaceFile(dir / "ro.bin", [](TStream& s) { WriteString(s, "replaced"); }); },
+      [&] {
+        std::error_code ec;
+        if (!ReplaceFile(dir / "ro.bin", "replaced", fs::perms::owner_all, ec)) throw std::runtime_error(ec.message());
+      },
+  };
+  const std::string expected[] = {"Cannot create file \"" + (dir / "ro.bin").string() + "\". Permission denied",
+                                  "Permission denied"};
+  for (int face = 0; face < 2; ++face) {
+    const auto outcome = testsupport::RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) throw std::runtime_error("setuid");
+      faces[face]();
+    });
+    EXPECT_TRUE(outcome.raised) << "face " << face;
+    EXPECT_EQ(outcome.message, expected[face]);
+    EXPECT_EQ(ReadText(dir / "ro.bin"), "read only");
+    EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"ro.bin"}));
+  }
+}
+
+// Names up to a file name's 255 bytes are replaced: the temporary beside the target is shortened
+// to fit, and a long UTF-8 name is cut between two characters, not inside one.
+TEST(ReplaceFile, NamesNearTheLongestAFolderHoldsAreReplaced) {
+  const fs::path dir = FreshDir("long-names");
+  std::string umlauts;
+  for (int i = 0; i < 127; ++i) umlauts += "\xC3\xBC";  // 254 bytes of two-byte characters
+  const std::string names[] = {std::string(255, 'a'), umlauts};
+  auto validUtf8 = [](const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const unsigned char lead = static_cast<unsigned char>(text[i]);
+      const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+      if (length == 0 || i + length > text.size()) return false;
+      for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+      i += length;
+    }
+    return true;
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 4) + "... of " + std::to_string(name.size()) + " bytes");
+    WriteText(dir / name, "old");
+    ReplaceFile(dir / name, [&](TStream& s) {
+      WriteString(s, "new");
+      for (const std::string& beside : FolderNames(dir)) {
+        EXPECT_LE(beside.size(), 255u);
+        EXPECT_TRUE(validUtf8(beside));
+      }
+      EXPECT_EQ(FolderNames(dir).size(), 2u);  // the target and its temporary
+    });
+    EXPECT_EQ(ReadText(dir / name), "new");
+    std::error_code ec;
+    EXPECT_TRUE(ReplaceFile(dir / name, "again", std::nullopt, ec)) << ec.message();
+    EXPECT_EQ(ReadText(dir / name), "again");
+    EXPECT_EQ(FolderNames(dir), (std::set<std::string>{name}));
+    fs::remove(dir / name);
+  }
 }
 
 // Out of room at the start, midway, in the last KiB or at the last byte (the flush): the save

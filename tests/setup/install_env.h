@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace install_test {
@@ -74,6 +77,16 @@ struct TestHome {
     setenv("TMPDIR", Temp.c_str(), 1);
   }
 };
+
+// Looks at reached every few milliseconds until it answers true, for at most limit; its last answer.
+inline bool WaitUntil(const std::function<bool()>& reached,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  for (const auto until = std::chrono::steady_clock::now() + limit;;) {
+    if (reached()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // Every file below a folder, as paths relative to it, sorted.
 inline std::vector<std::string> FilesBelow(const fs::path& folder) {

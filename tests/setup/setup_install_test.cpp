@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <sstream>
 
 #include "../uninstall/answer_boxes.h"
 #include "install_env.h"
@@ -31,6 +30,29 @@ struct AsUser {
   explicit AsUser(bool admin) { os::SetUserAdminCheck([admin] { return admin; }); }
   ~AsUser() { os::SetUserAdminCheck({}); }
 };
+
+// What the kernel shows of a process: its main thread's run state and the processor time the whole
+// process has used, in clock ticks.
+struct ProcessLook {
+  char State = 0;
+  unsigned long long Ticks = 0;
+};
+
+ProcessLook LookAt(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  // The fields after the program's name, which may itself hold blanks and parentheses.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(stat.substr(close + 1));
+  ProcessLook look;
+  std::string skipped;
+  fields >> look.State;
+  for (int field = 4; field <= 13; ++field) fields >> skipped;
+  unsigned long long user = 0, system = 0;
+  fields >> user >> system;
+  look.Ticks = user + system;
+  return look;
+}
 
 std::vector<std::string> CrLfLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -290,7 +312,8 @@ TEST_F(Installation, TheInstalledConverterStartsAndItsOwnLibrariesOpenAVideo) {
     Install(form, target, false);
     ASSERT_EQ(form.CurrentPage(), form.Panel6);
   }
-  // The installed program starts on its own and is still running a moment later.
+  // The installed program starts on its own and comes to wait for the user: its start-up keeps it
+  // busy, and its splash then holds still for seconds, asleep and using no processor time.
   pid_t child = fork();
   if (child == 0) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -299,11 +322,24 @@ TEST_F(Installation, TheInstalledConverterStartsAndItsOwnLibrariesOpenAVideo) {
     _exit(127);
   }
   ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
   int status = 0;
-  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the installed converter ended early, status " << status;
-  kill(child, SIGTERM);
-  waitpid(child, &status, 0);
+  bool ended = false;
+  int stillLooks = 0;
+  ProcessLook last;
+  const bool waiting = WaitUntil([&] {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (ended) return true;
+    const ProcessLook look = LookAt(child);
+    stillLooks = look.State == 'S' && look.Ticks == last.Ticks ? stillLooks + 1 : 0;
+    last = look;
+    return stillLooks >= 40;  // 200 ms
+  });
+  EXPECT_FALSE(ended) << "the installed converter ended early, status " << status;
+  EXPECT_TRUE(waiting) << "the installed converter never came to wait, state " << last.State;
+  if (!ended) {
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
+  }
 
   // Its LibAV folder, as the converter's probe loads it, opens and decodes a generated video.
   const fs::path clip = home->Root / "clip.mp4";

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <functional>
-#include <thread>
 
 #include "answer_boxes.h"
 #include "install_env.h"
@@ -102,7 +100,15 @@ TEST_F(Uninstaller, ARunningTarnivoProcessIsRefusedAfterTheTimerAndTheListStays)
   fs::path fake = home->Root / "Tarnivo";
   fs::copy_file("/bin/sleep", fake);
   ASSERT_TRUE(os::SpawnDetached({fake, {"30"}}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Started detached, it is in the process list under its program's name once its exec is done.
+  const auto runningFake = [&] {
+    for (const os::TProcessEntry& p : os::ProcessSnapshot()) {
+      std::error_code ec;
+      if (p.ExeFile == "Tarnivo" && fs::read_symlink("/proc/" + std::to_string(p.Pid) + "/exe", ec) == fake) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(runningFake));
 
   AnsweredDesktop desktop;
   TForm1 form({install / "Uninstall", {}, os::ProcessSnapshot});

@@ -1,7 +1,7 @@
 #include "os/desktop_launcher.h"
 
+#include "gdi/file_replace.h"
 #include "os/desktop_entry.h"
-#include "os/file_replace.h"
 
 namespace os {
 namespace fs = std::filesystem;
@@ -21,10 +21,10 @@ std::string LauncherText(const std::string& name, const fs::path& target) {
 fs::path WriteDesktopLauncher(const fs::path& folder, const std::string& name, const fs::path& target,
                               std::error_code& ec) {
   fs::path path = folder / (name + ".desktop");
-  if (!WriteFileReplacing(path, LauncherText(name, target),
-                          fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec,
-                          ec))
+  if (!ReplaceFile(path, LauncherText(name, target),
+                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                       fs::perms::others_exec,
+                   ec))
     return {};
   return path;
 }

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "os/file_replace.h"
+#include "gdi/file_replace.h"
 
 namespace os {
 namespace fs = std::filesystem;
@@ -203,10 +203,7 @@ void TIniFile::UpdateFile() {
   if (fileName_.empty()) throw EIniFileError("No file to write");
   // The replacement keeps the permissions of the file it replaces; a new file gets the usual ones.
   std::error_code ec;
-  fs::perms mode = fs::status(fileName_, ec).permissions();
-  if (ec || mode == fs::perms::unknown) mode = NewFileMode();
-  mode &= fs::perms::mask;
-  if (!WriteFileReplacing(fileName_, Text(), mode, ec))
+  if (!ReplaceFile(fileName_, Text(), std::nullopt, ec))
     throw EIniFileError("Cannot write " + fileName_.string() + ": " + ec.message());
   modified_ = false;
 }

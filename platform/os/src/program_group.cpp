@@ -4,8 +4,8 @@
 
 #include <system_error>
 
+#include "gdi/file_replace.h"
 #include "os/desktop_entry.h"
-#include "os/file_replace.h"
 #include "os/user_dirs.h"
 
 namespace os {
@@ -142,7 +142,7 @@ bool TProgramGroupService::CreateGroup(const std::vector<std::string>& args) {
   fs::create_directories(GroupFolder(args[0]), ec);
   if (ec) return false;
   std::string text = DesktopEntryText({{"Type", "Directory"}, {"Version", "1.4"}, {"Name", args[0]}});
-  if (!WriteFileReplacing(GroupFile(args[0]), text, kEntryMode, ec)) return false;
+  if (!ReplaceFile(GroupFile(args[0]), text, kEntryMode, ec)) return false;
   currentGroup_ = args[0];
   return true;
 }
@@ -162,7 +162,7 @@ bool TProgramGroupService::AddItem(const std::vector<std::string>& args) {
   keys.emplace_back("Categories", "AudioVideo;Video;");
   std::error_code ec;
   fs::path file = GroupFolder(currentGroup_) / (DesktopFileStem(name) + ".desktop");
-  return WriteFileReplacing(file, DesktopEntryText(keys), kEntryMode, ec);
+  return ReplaceFile(file, DesktopEntryText(keys), kEntryMode, ec);
 }
 
 bool TProgramGroupService::DeleteGroup(const std::vector<std::string>& args) {

@@ -15,17 +15,6 @@
 namespace {
 TApplication* gInstance = nullptr;
 
-ui::TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton) {
-  ui::TShiftState s;
-  s.Shift = mods & Qt::ShiftModifier;
-  s.Ctrl = mods & Qt::ControlModifier;
-  s.Alt = mods & Qt::AltModifier;
-  s.Left = buttons & Qt::LeftButton;
-  s.Right = buttons & Qt::RightButton;
-  s.Middle = buttons & Qt::MiddleButton;
-  return s;
-}
-
 bool MouseMessageOf(const QEvent* event, ui::TMouseMessage& message) {
   using M = ui::TMouseMessage;
   const auto* me = static_cast<const QMouseEvent*>(event);
@@ -115,7 +104,7 @@ bool TApplication::PreviewKey(QObject* receiver, QEvent* event) {
   if (!handler) return false;
   ui::TKey key = ui::VirtualKeyFromQt(ke->key());
   if (key == 0) return false;
-  handler(key, ShiftOf(ke->modifiers()));
+  handler(key, ui::ShiftStateOf(ke->modifiers()));
   return key == 0;
 }
 

@@ -15,11 +15,7 @@ void TEdit::SetEmptyPopupMenu() { setContextMenuPolicy(Qt::PreventContextMenu); 
 void TEdit::keyPressEvent(QKeyEvent* event) {
   if (OnKeyDown) {
     ui::TKey key = ui::VirtualKeyFromQt(event->key());
-    ui::TShiftState shift;
-    shift.Shift = event->modifiers() & Qt::ShiftModifier;
-    shift.Ctrl = event->modifiers() & Qt::ControlModifier;
-    shift.Alt = event->modifiers() & Qt::AltModifier;
-    OnKeyDown(this, key, shift);
+    OnKeyDown(this, key, ui::ShiftStateOf(event->modifiers()));
   }
   if (OnKeyPress && !event->text().isEmpty()) {
     QChar c = event->text().front();

@@ -3,18 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ui::TShiftState MouseShift(const QMouseEvent* event) {
-  ui::TShiftState shift;
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  const Qt::MouseButtons buttons = event->buttons();
-  shift.Shift = mods & Qt::ShiftModifier;
-  shift.Ctrl = mods & Qt::ControlModifier;
-  shift.Alt = mods & Qt::AltModifier;
-  shift.Left = buttons & Qt::LeftButton;
-  shift.Right = buttons & Qt::RightButton;
-  shift.Middle = buttons & Qt::MiddleButton;
-  return shift;
-}
+ui::TShiftState MouseShift(const QMouseEvent* event) { return ui::ShiftStateOf(event->modifiers(), event->buttons()); }
 
 bool MouseArgs(const QMouseEvent* event, ui::TMouseButton& button, ui::TShiftState& shift) {
   switch (event->button()) {

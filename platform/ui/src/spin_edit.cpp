@@ -8,14 +8,6 @@
 
 namespace {
 
-ui::TShiftState ShiftOf(const QKeyEvent* e) {
-  ui::TShiftState s;
-  s.Shift = e->modifiers() & Qt::ShiftModifier;
-  s.Ctrl = e->modifiers() & Qt::ControlModifier;
-  s.Alt = e->modifiers() & Qt::AltModifier;
-  return s;
-}
-
 bool ParseNumber(const QString& text, int& value) {
   bool ok = false;
   value = text.trimmed().toInt(&ok);
@@ -94,7 +86,7 @@ template <class Number>
 void TNumberSpinEdit<Number>::keyPressEvent(QKeyEvent* event) {
   if (OnKeyDown) {
     ui::TKey key = ui::VirtualKeyFromQt(event->key());
-    OnKeyDown(this, key, ShiftOf(event));
+    OnKeyDown(this, key, ui::ShiftStateOf(event->modifiers()));
   }
   if (OnKeyPress && !event->text().isEmpty()) {
     QChar c = event->text().front();

@@ -1,7 +1,5 @@
 #include "ui/virtual_keys.h"
 
-#include <Qt>
-
 namespace ui {
 
 TKey VirtualKeyFromQt(int qtKey) {
@@ -23,6 +21,17 @@ TKey VirtualKeyFromQt(int qtKey) {
     case Qt::Key_Delete: return VK_DELETE;
     default: return 0;
   }
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState s;
+  s.Shift = modifiers & Qt::ShiftModifier;
+  s.Ctrl = modifiers & Qt::ControlModifier;
+  s.Alt = modifiers & Qt::AltModifier;
+  s.Left = buttons & Qt::LeftButton;
+  s.Right = buttons & Qt::RightButton;
+  s.Middle = buttons & Qt::MiddleButton;
+  return s;
 }
 
 }  // namespace ui

@@ -18,7 +18,6 @@
 
 #include "../../setup/install_env.h"
 #include "gdi/file_replace.h"
-#include "os/file_replace.h"
 #include "os/file_size_signal.h"
 #include "os/program_start.h"
 #include "os/shell_open.h"
@@ -88,12 +87,12 @@ TEST(FileSizeLimit, EachReplaceHelperReportsTheFailureKeepsTheOldFileAndLeavesNo
     const char* name;
     std::function<std::string(const fs::path&)> write;
   } helpers[] = {
-      {"os", [&](const fs::path& target) {
+      {"error-code", [&](const fs::path& target) {
          std::error_code ec;
-         if (os::WriteFileReplacing(target, content, fs::perms::owner_read | fs::perms::owner_write, ec)) return std::string("written");
+         if (ReplaceFile(target, content, fs::perms::owner_read | fs::perms::owner_write, ec)) return std::string("written");
          return "failed: " + ec.message();
        }},
-      {"gdi", [&](const fs::path& target) {
+      {"raising", [&](const fs::path& target) {
          ReplaceFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), static_cast<std::int64_t>(content.size())); });
          return std::string("written");
        }},

@@ -1,9 +1,7 @@
 // The desktop services the setup and the uninstaller use: the user's folders, rights, a private
 // temporary folder, the process list, starting a program, desktop entries, launchers and program
 // groups. Desktop entries are judged by desktop-file-validate.
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +13,6 @@
 #include "../../setup/install_env.h"
 #include "os/desktop_entry.h"
 #include "os/desktop_launcher.h"
-#include "os/file_replace.h"
 #include "os/process_list.h"
 #include "os/program_group.h"
 #include "os/program_start.h"
@@ -172,36 +169,6 @@ TEST(DesktopEntry, ExecArgumentsAndValuesAreEscapedInBothLayers) {
   EXPECT_EQ(os::DesktopFileStem("Tarnivo on the Web"), "Tarnivo-on-the-Web");
   EXPECT_EQ(os::DesktopFileStem("../x"), "_..-x");
   EXPECT_EQ(os::DesktopFileStem(""), "_");
-}
-
-TEST(FileReplace, AFileIsReplacedWholeAndAFailureLeavesTheOldOneAndNoTrace) {
-  TestHome env;
-  fs::path target = env.Root / "file.bin";
-  WriteFile(target, "old");
-  std::error_code ec;
-  ASSERT_TRUE(os::WriteFileReplacing(target, std::string("new\0bytes", 9), fs::perms::owner_read | fs::perms::owner_write, ec));
-  EXPECT_EQ(ReadFile(target), std::string("new\0bytes", 9));
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-
-  // A folder that is a file: nothing can be written, and nothing is left.
-  EXPECT_FALSE(os::WriteFileReplacing(target / "inside", "x", fs::perms::owner_all, ec));
-  EXPECT_TRUE(ec);
-
-  // A file-size limit cuts the write short: the old file stays as it was and no temporary is left.
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1024, 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::error_code e;
-    _exit(os::WriteFileReplacing(target, std::string(4096, 'x'), fs::perms::owner_all, e) ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(target), std::string("new\0bytes", 9));
-  for (const auto& e : fs::directory_iterator(env.Root))
-    EXPECT_EQ(e.path().filename().string().find("file.bin."), std::string::npos) << e.path();
 }
 
 TEST(DesktopLauncher, TheLauncherIsAValidExecutableEntryForItsTarget) {

@@ -2,6 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "test_app.h"
@@ -9,6 +11,8 @@
 #include "ui/combo_box.h"
 #include "ui/cross_fade.h"
 #include "ui/edit.h"
+#include "ui/form.h"
+#include "ui/image.h"
 #include "ui/label.h"
 #include "ui/picture.h"
 #include "ui/spin_edit.h"
@@ -265,4 +269,56 @@ TEST(Picture, BitmapsAreBlueGreenRedRowsAndCopyRectReadsBlackOutsideTheSource) {
   EXPECT_EQ(dest.pixelColor(1, 1), QColor(10, 20, 30));
   EXPECT_EQ(dest.pixelColor(2, 0), QColor(Qt::black));
   EXPECT_EQ(dest.pixelColor(3, 1), QColor(Qt::black));
+}
+
+// The keys and buttons held during an event reach every handler told of them as one and the same
+// shift state: the form's key preview, the edit, the spin edit and a picture's mouse-down.
+TEST(ShiftState, EveryHandlerIsToldTheSameHeldKeysAndButtons) {
+  TestApp();
+  TForm form;
+  form.SetClientSize(200, 100);
+  form.SetKeyPreview(true);
+  auto* edit = new TEdit(&form);
+  auto* spin = new TSpinEdit(&form);
+  spin->move(0, 30);
+  auto* image = new TImage(&form);
+  image->setGeometry(0, 60, 20, 20);
+  // The modifier keys themselves come as key presses of their own before the key: not looked at.
+  std::vector<std::pair<std::string, ui::TShiftState>> told;
+  form.OnKeyDown = [&](ui::TKey& key, ui::TShiftState s) {
+    if (key == 'B') told.emplace_back("form", s);
+  };
+  edit->OnKeyDown = [&](QObject*, ui::TKey& key, ui::TShiftState s) {
+    if (key == 'B') told.emplace_back("edit", s);
+  };
+  spin->OnKeyDown = [&](QObject*, ui::TKey& key, ui::TShiftState s) {
+    if (key == 'B') told.emplace_back("spin edit", s);
+  };
+  image->OnMouseDown = [&](QObject*, ui::TMouseButton, ui::TShiftState s, int, int) { told.emplace_back("picture", s); };
+  form.Show();
+  const struct {
+    Qt::KeyboardModifiers held;
+    bool shift, ctrl, alt;
+  } cases[] = {
+      {Qt::NoModifier, false, false, false},
+      {Qt::ShiftModifier, true, false, false},
+      {Qt::ControlModifier, false, true, false},
+      {Qt::AltModifier | Qt::ShiftModifier, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.held));
+    told.clear();
+    QTest::keyClick(edit, Qt::Key_B, c.held);
+    QTest::keyClick(spin, Qt::Key_B, c.held);
+    QTest::mousePress(image, Qt::RightButton, c.held, QPoint(5, 5));
+    QTest::mouseRelease(image, Qt::RightButton, c.held, QPoint(5, 5));
+    ASSERT_EQ(told.size(), 5u);  // the form sees both keys first
+    for (const auto& [who, s] : told) {
+      EXPECT_EQ(s.Shift, c.shift) << who;
+      EXPECT_EQ(s.Ctrl, c.ctrl) << who;
+      EXPECT_EQ(s.Alt, c.alt) << who;
+      EXPECT_EQ(s.Right, who == "picture") << who;
+      EXPECT_FALSE(s.Left || s.Middle) << who;
+    }
+  }
 }

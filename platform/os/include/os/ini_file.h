@@ -9,17 +9,15 @@
 // a value is the text after the first "=" without the blanks around it; lines starting with ";"
 // or "#" are comments. Reading never fails: a missing or unreadable file reads as empty.
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gdi/exceptions.h"
+
 namespace os {
 
-class EIniFileError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
+class EIniFileError : public Exception { using Exception::Exception; };
 
 class TIniFile {
 public:

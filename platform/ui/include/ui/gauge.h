@@ -9,8 +9,6 @@
 class TGauge : public QProgressBar {
 public:
   explicit TGauge(QWidget* parent = nullptr);
-  int MinValue() const { return minimum(); }
-  int MaxValue() const { return maximum(); }
   // A maximum below the minimum is taken as the minimum (an empty range shows an empty bar).
   void SetMinValue(int value);
   void SetMaxValue(int value);

@@ -24,7 +24,6 @@ public:
   TPicture& Picture() { return picture_; }
   const TPicture& Picture() const { return picture_; }
   void SetStretch(bool stretch);
-  bool Stretch() const { return stretch_; }
 
   TNotify OnClick;
   TMouseEvent OnMouseDown;

@@ -8,12 +8,9 @@
 
 class TPicture {
 public:
-  enum class Kind { Empty, Bitmap, Other };
-
   TPicture() = default;
   static TPicture FromBitmap(const QImage& image);
 
-  Kind GraphicKind() const { return kind_; }
   bool Empty() const { return kind_ == Kind::Empty || image_.isNull(); }
   bool HasBitmap() const { return kind_ == Kind::Bitmap; }
   int Width() const { return image_.isNull() ? 0 : image_.width(); }
@@ -41,6 +38,7 @@ public:
   }
 
 private:
+  enum class Kind { Empty, Bitmap, Other };
   Kind kind_ = Kind::Empty;
   QImage image_;
 };

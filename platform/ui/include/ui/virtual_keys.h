@@ -1,5 +1,8 @@
 #pragma once
-// Key codes as the forms know them (the desktop's virtual-key numbers), mapped from Qt's keys.
+// Key codes as the forms know them (the desktop's virtual-key numbers), mapped from Qt's keys, and
+// the shift state of an event, mapped from Qt's modifiers and buttons.
+#include <Qt>
+
 #include <cstdint>
 
 namespace ui {
@@ -17,6 +20,10 @@ struct TShiftState {
   bool Shift = false, Alt = false, Ctrl = false;
   bool Left = false, Right = false, Middle = false;
 };
+
+// The shift state of the keys and mouse buttons held during a Qt event (a key event holds no
+// buttons).
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
