@@ -2,8 +2,6 @@
 // names, overwrite questions and frame taking, the step to the next sample time, and the end of the
 // run. It runs inside the settings dialog's Run handler and keeps the windows alive by pumping
 // messages; the dialog's Run and close buttons set CancelRequested meanwhile.
-#include <QApplication>
-
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -17,12 +15,11 @@
 #include "os/shell_open.h"
 #include "session_state.h"
 #include "ui/cursors.h"
+#include "ui/pump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void Pump() { QApplication::processEvents(); }
 
 // The frame time as the run reads it: the probe's time stamp when it is above 0, else PlayPos.
 std::int64_t FrameTime(TConversionVideo& video, const TConverterSession& session) {
@@ -96,7 +93,7 @@ void TRUN_FORM::RunConversion() {
   Gauge1->SetMinValue(0);
   Gauge1->SetMaxValue(Session.OutputFrameCount);
   Gauge1->SetValue(0);
-  Pump();
+  ui::PumpOnce();
 
   if (run.AnimatedGif) {
     bool cancelled = false;
@@ -122,7 +119,7 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
   }
   ++run.GaugeCount;
   Gauge1->SetValue(run.GaugeCount);
-  Pump();
+  ui::PumpOnce();
 
   run.Name = OutputFileName(run.Folder, run.Base, run.SingleFile, run.PassIndex, Session.OutputFrameCount, run.Extension);
   run.Kind = OutputKindOf(run.Name);
@@ -142,7 +139,7 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
     }
     Ask(2, text);
     if (label) label->SetShowHint(false);
-    Pump();
+    ui::PumpOnce();
     if (Session.AnswerCancel) {
       ++run.SkipCount;
       leave = true;
@@ -177,7 +174,7 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
       }
     }
     ApplyOutputEffect(work, main.Label11->Caption().toStdString());
-    Pump();
+    ui::PumpOnce();
 
     if (run.Wall)
       wall = WallPass(run);
@@ -268,19 +265,19 @@ void TRUN_FORM::EndOfRun(Run& run) {
   LastTally.Skipped = run.SkipCount;
   if (LastTally.Failed > 0) {
     // Not claimed as done: how many could not be written, and why the first one could not.
-    Pump();
+    ui::PumpOnce();
     Ask(1, QStringLiteral("          %1 output file(s) could not be written:\r").arg(LastTally.Failed) +
                QString::fromStdString(LastTally.FirstFailure));
   }
   if (run.Kind == ".gif" && Session.AnswerCancel && run.FormatIndex == 0) {
-    Pump();
+    ui::PumpOnce();
     setEnabled(true);
     return;
   }
   if (run.SkipCount != run.PassIndex && LastTally.Written > 0) {
-    Pump();
+    ui::PumpOnce();
     Ask(0, QStringLiteral("                 Generation process finish!\r         Do you want to open destination folder?"));
-    Pump();
+    ui::PumpOnce();
     if (Session.AnswerOK) {
       const std::string name = run.Name;
       const std::size_t slash = name.find_last_of('/');
@@ -288,5 +285,5 @@ void TRUN_FORM::EndOfRun(Run& run) {
     }
   }
   setEnabled(true);
-  Pump();
+  ui::PumpOnce();
 }

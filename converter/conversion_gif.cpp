@@ -1,9 +1,6 @@
 // The animated GIF of a run: the image's set-up for the chosen quality, the frames with their loop
 // and delay extensions, the "Best" strip reduced to one shared palette, and the finishing.
-#include <QApplication>
-
 #include <memory>
-#include <thread>
 
 #include "conversion_run.h"
 #include "gif/gif_cleanup.h"
@@ -13,17 +10,9 @@
 #include "main_form.h"
 #include "session_state.h"
 #include "ui/cursors.h"
+#include "ui/pump.h"
 
 namespace {
-
-void Pump() { QApplication::processEvents(); }
-
-// Waits the time while the windows stay alive.
-void WaitWithPump(int milliseconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  do Pump();
-  while (std::chrono::steady_clock::now() < until);
-}
 
 template <class Extension>
 void AttachExtension(TGIFSubImage* frame, std::unique_ptr<Extension> extension) {
@@ -56,7 +45,7 @@ void TRUN_FORM::SetUpGif(Run& run, bool& cancelled) {
     const double pixels = static_cast<double>(main.pic_width->Value()) * main.pic_height->Value() * Session.OutputFrameCount;
     if (pixels > 4000000.0) {
       Ask(0, QStringLiteral("The large size and best quality need more time\r to conversion.Are you sure to continue?"));
-      Pump();
+      ui::PumpOnce();
       if (Session.AnswerCancel) {
         cancelled = true;
         return;
@@ -109,7 +98,7 @@ void TRUN_FORM::FinishStrip(Run& run) {
   Gauge1->SetMinValue(0);
   Gauge1->SetMaxValue(count - 1);
   Gauge1->SetValue(0);
-  Pump();
+  ui::PumpOnce();
   ui::SetCursor(this, ui::TCursor::crHourGlass);
 
   // One palette for every frame: the strip goes through the image pack's BMP writer at 8 bits and
@@ -130,11 +119,11 @@ void TRUN_FORM::FinishStrip(Run& run) {
   for (int k = 0; k < count; ++k) {
     reader.ReadBand(static_cast<std::int64_t>(height) * k, picture);
     Gauge1->SetValue(k);
-    WaitWithPump(10);
+    ui::PumpFor(10);
     const int index = run.Gif->AppendFrame(&picture);
     TGIFSubImage* frame = run.Gif->FrameList().FrameAt(index);
     if (index == 0) AddLoop(frame);
-    WaitWithPump(50);
+    ui::PumpFor(50);
     AddDelay(frame, run.FrameDelay);
   }
   // 0x17: every option but the colour sort, so each frame keeps its table of shared colours.

@@ -1,12 +1,12 @@
 #include "effect_panel.h"
 
-#include <QApplication>
 #include <QThread>
 
 #include "form_pictures.h"
 #include "imaging/frame_effects.h"
 #include "main_form.h"
 #include "session_state.h"
+#include "ui/pump.h"
 #include "ui/window_region.h"
 
 namespace {
@@ -107,7 +107,7 @@ void TForm3::SlideOpen() {
     SetSlideRegion(k);
     repaint();
     if (OnSlideStep) OnSlideStep(k, Left());
-    QApplication::processEvents();
+    ui::PumpOnce();
     QThread::msleep(kSlidePauseMs);
     k = std::max(0, k - kSlideStep);
   }
@@ -127,7 +127,7 @@ void TForm3::SlideShut() {
     SetLeft(main->Left() + main->Width() - k);
     repaint();
     if (OnSlideStep) OnSlideStep(k, Left());
-    QApplication::processEvents();
+    ui::PumpOnce();
     QThread::msleep(kSlidePauseMs);
     k = std::min(Width(), k + kSlideStep);
   }

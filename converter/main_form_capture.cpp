@@ -1,6 +1,5 @@
 // The capture: the frame last decoded, at the output size, with the resample style and the effect
 // chosen in the window, written to a picture file in the format its extension names.
-#include <QApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "session_state.h"
 #include "ui/bitmap_bridge.h"
 #include "ui/dialogs.h"
+#include "ui/pump.h"
 #include "video/av_probe.h"
 
 namespace {
@@ -74,16 +74,16 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   // 4. Always resampled, also at the frame's own size.
   GetViewProc(work).ResampleImage(pic_width->Value(), pic_height->Value(),
                                   CaptureFilter(ComboBox1->ItemIndex()));
-  QApplication::processEvents();
+  ui::PumpOnce();
   // 6. The effect named in the window.
   ApplyOutputEffect(work, Label11->Caption().toStdString());
 
   // 7.–8. Where to.
   if (!SaveDialog1.Execute()) {
-    QApplication::processEvents();
+    ui::PumpOnce();
     return;
   }
-  QApplication::processEvents();
+  ui::PumpOnce();
   const QString name = SaveDialog1.FileName;
 
   // 9. An existing file is overwritten only on OK.
@@ -97,12 +97,12 @@ void TForm1::CAP_BUTTONClick(QObject*) {
     }
     AskMessageDialog(dialog, *this, 0, shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
     dialog.Label1->SetShowHint(false);
-    QApplication::processEvents();
+    ui::PumpOnce();
     if (!Session.AnswerOK) return;
   }
 
   // 10. The writer that the extension names; one that names none is refused with its message, and
   // a failed write leaves an existing file as it was (the writers write beside and rename).
   if (!name.isEmpty()) GetViewIO(work).SaveByExtension(name.toStdString());
-  QApplication::processEvents();
+  ui::PumpOnce();
 }

@@ -1,7 +1,4 @@
 // The main window's video session: open, play, pause, stop, the frame steps and seeking.
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <cstdint>
 
 #include "gdi/bitmap.h"
@@ -17,6 +14,7 @@
 #include "ui/bitmap_bridge.h"
 #include "ui/cursors.h"
 #include "ui/dialogs.h"
+#include "ui/pump.h"
 #include "video/av_probe.h"
 
 #include <stdexcept>
@@ -25,10 +23,6 @@ namespace {
 
 constexpr int kFirstVideoStream = -1;
 const QString kFormatMessage = QStringLiteral("       Can not be recognize the video format!");
-
-void ProcessMessagesOnce() {
-  if (auto* app = Application()) app->ProcessMessages();
-}
 
 // The message dialog exists from the program's start on; a window made without one (a test's) skips it.
 void AskFormatMessage(TConverterSession& session, const TForm& caller) {
@@ -47,18 +41,7 @@ void TForm1::BindVideoHandlers() {
   Timer1.SetOnTimer([this] { Timer1Timer(); });
 }
 
-void TForm1::WaitPumping(std::int32_t milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  for (;;) {
-    ProcessMessagesOnce();
-    const std::int64_t elapsed = clock.elapsed();
-    if (elapsed >= milliseconds) break;
-    // Sleeping a millisecond between pumps keeps a 30 ms wait from spinning a core; no message
-    // waits longer than that.
-    QThread::msleep(1);
-  }
-}
+void TForm1::WaitPumping(std::int32_t milliseconds) { ui::PumpFor(milliseconds); }
 
 void TForm1::ShowNextFrame() {
   if (!Probe || !FrameBitmap || !DisplayBitmap) return;
@@ -140,16 +123,16 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
   ui::SetCursor(this, ui::TCursor::crHourGlass);
   ui::SetCursor(display, ui::TCursor::crHourGlass);
   OPEN_BUTTON->setEnabled(false);
-  ProcessMessagesOnce();
+  ui::PumpOnce();
 
   if (!OpenDialog1.Execute()) {
-    ProcessMessagesOnce();
+    ui::PumpOnce();
     restore();
     return;
   }
   const QString fileName = OpenDialog1.FileName;
   path->SetText(fileName);
-  ProcessMessagesOnce();
+  ui::PumpOnce();
 
   if (!Probe->MediaLibrariesLoaded() &&
       !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV")) {
@@ -159,7 +142,7 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
     return;
   }
 
-  ProcessMessagesOnce();
+  ui::PumpOnce();
   const bool hadVideo = s.PositionState.FrameCount != 0;
   if (!Probe->OpenMediaFile(std::filesystem::path(fileName.toStdString()))) {
     AskFormatMessage(s, *this);
@@ -225,7 +208,7 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
     path->SetText(QString());
     ShowNoVideo();
   }
-  ProcessMessagesOnce();
+  ui::PumpOnce();
   restore();
 }
 

@@ -78,7 +78,7 @@ int TApplication::Run() {
   return exec();
 }
 
-void TApplication::ProcessMessages() { processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() { ui::PumpOnce(); }
 
 void TApplication::Minimize() {
   if (mainForm_) mainForm_->showMinimized();
