@@ -24,7 +24,7 @@ namespace {
 // The frame time as the run reads it: the probe's time stamp when it is above 0, else PlayPos.
 std::int64_t FrameTime(TConversionVideo& video, const TConverterSession& session) {
   const std::int64_t pts = video.CurrentFramePts();
-  return pts > 0 ? pts : session.PlayPos;
+  return pts > 0 ? pts : session.Video.PlayPos;
 }
 
 std::string Reason(const std::exception& e) { return e.what(); }
@@ -38,9 +38,9 @@ std::string NoFrameReason(const std::string& videoError) {
 }  // namespace
 
 void TRUN_FORM::RunConversion() {
-  TForm1& main = *Session.Form1;
-  Session.ConversionRunning = true;
-  Session.AnswerYesToAll = false;
+  TForm1& main = *Session.Windows.Form1;
+  Session.Flags.ConversionRunning = true;
+  Session.Message.AnswerYesToAll = false;
   LastTally = {};
   Run run;
   // Whichever way the run ends, also by a failure that escapes it, the dialog is usable again and
@@ -50,7 +50,7 @@ void TRUN_FORM::RunConversion() {
     ~EndGuard() {
       form.setEnabled(true);
       ui::SetCursor(&form, ui::TCursor::crDefault);
-      form.Session.ConversionRunning = false;
+      form.Session.Flags.ConversionRunning = false;
     }
   } guard{*this};
 
@@ -58,7 +58,7 @@ void TRUN_FORM::RunConversion() {
   if (RadioButton2->Checked()) {
     const std::string folder = Edit1->Text().toStdString();
     if (folder.empty()) {
-      Ask(1, QStringLiteral("          Please select output folder!"));
+      Ask(TMessageMode::OkOnly, QStringLiteral("          Please select output folder!"));
       return;
     }
     // One level is made: its parent must exist. A name that stands for anything but a folder (a
@@ -67,7 +67,7 @@ void TRUN_FORM::RunConversion() {
     const bool usable = fs::exists(folder, ec) ? fs::is_directory(folder, ec)
                                                : fs::create_directory(folder, ec) && !ec;
     if (!usable) {
-      Ask(1, QStringLiteral("          Error! current path is disabled!"));
+      Ask(TMessageMode::OkOnly, QStringLiteral("          Error! current path is disabled!"));
       return;
     }
   }
@@ -85,13 +85,13 @@ void TRUN_FORM::RunConversion() {
   run.OutputWidth = main.pic_width->Value();
   run.OutputHeight = main.pic_height->Value();
 
-  Session.SelectionSeconds = Session.RangeEnd / 1000000.0 - Session.RangeStart / 1000000.0;
-  Session.OutputFrameCount = OutputFrameCountFor(Session.SelectionSeconds, main.IPS->Value());
+  Session.Video.SelectionSeconds = Session.Video.RangeEnd / 1000000.0 - Session.Video.RangeStart / 1000000.0;
+  Session.Video.OutputFrameCount = OutputFrameCountFor(Session.Video.SelectionSeconds, main.IPS->Value());
 
-  Session.PositionState.CurrentPos = Session.RangeStart;
-  Session.CancelRequested = false;
+  Session.Video.PositionState.CurrentPos = Session.Video.RangeStart;
+  Session.Flags.CancelRequested = false;
   Gauge1->SetMinValue(0);
-  Gauge1->SetMaxValue(Session.OutputFrameCount);
+  Gauge1->SetMaxValue(Session.Video.OutputFrameCount);
   Gauge1->SetValue(0);
   ui::PumpOnce();
 
@@ -102,7 +102,7 @@ void TRUN_FORM::RunConversion() {
   }
   if (run.Wall) SetUpWall(run);
 
-  while (run.PassIndex < Session.OutputFrameCount) {
+  while (run.PassIndex < Session.Video.OutputFrameCount) {
     bool leave = false;
     FramePass(run, leave);
     if (leave) break;
@@ -112,8 +112,8 @@ void TRUN_FORM::RunConversion() {
 }
 
 void TRUN_FORM::FramePass(Run& run, bool& leave) {
-  TForm1& main = *Session.Form1;
-  if (Session.CancelRequested) {
+  TForm1& main = *Session.Windows.Form1;
+  if (Session.Flags.CancelRequested) {
     leave = true;
     return;
   }
@@ -121,38 +121,38 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
   Gauge1->SetValue(run.GaugeCount);
   ui::PumpOnce();
 
-  run.Name = OutputFileName(run.Folder, run.Base, run.SingleFile, run.PassIndex, Session.OutputFrameCount, run.Extension);
+  run.Name = OutputFileName(run.Folder, run.Base, run.SingleFile, run.PassIndex, Session.Video.OutputFrameCount, run.Extension);
   run.Kind = OutputKindOf(run.Name);
 
   // The question is for a file that would be replaced. A folder standing at the name is not
   // replaced by any answer: the write fails and is reported with the others.
   std::error_code ec;
   const bool fileInTheWay = fs::exists(run.Name, ec) && !fs::is_directory(run.Name, ec);
-  if (fileInTheWay && !Session.AnswerYesToAll) {
+  if (fileInTheWay && !Session.Message.AnswerYesToAll) {
     bool longName = false;
     const std::string filePart = FilePartOf(run.Name);
     const QString text = QString::fromStdString(OverwriteQuestion(filePart, longName));
-    TLabel* label = Session.sure_Form ? Session.sure_Form->Label1 : nullptr;
+    TLabel* label = Session.Windows.sure_Form ? Session.Windows.sure_Form->Label1 : nullptr;
     if (label && longName) {
       label->SetHint(QString::fromStdString(filePart));
       label->SetShowHint(true);
     }
-    Ask(2, text);
+    Ask(TMessageMode::OkYesToAllNoCancel, text);
     if (label) label->SetShowHint(false);
     ui::PumpOnce();
-    if (Session.AnswerCancel) {
+    if (Session.Message.AnswerCancel) {
       ++run.SkipCount;
       leave = true;
       return;
     }
-    if (!Session.AnswerOK) {
+    if (!Session.Message.AnswerOK) {
       // No, or the question closed: the pass ends without moving the sample time, so the next pass
       // takes the same frame under the next name; the animated GIF has no next name.
       ++run.SkipCount;
       if (run.Kind == ".gif" && run.FormatIndex == 0) leave = true;
       return;
     }
-    if (run.SingleFile) Session.AnswerYesToAll = true;
+    if (run.SingleFile) Session.Message.AnswerYesToAll = true;
   }
 
   WallOutcome wall = WallOutcome::Step;
@@ -165,7 +165,7 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
     if (picture.Empty()) throw Exception(NoFrameReason(Video().LastError()));
     picture.SetPixelFormat(pf24bit);
 
-    if (Session.VideoWidth != run.OutputWidth || Session.VideoHeight != run.OutputHeight) {
+    if (Session.Video.VideoWidth != run.OutputWidth || Session.Video.VideoHeight != run.OutputHeight) {
       switch (main.ComboBox1->ItemIndex()) {
         case 0: GetViewProc(work).ResampleImage(run.OutputWidth, run.OutputHeight, rfBSpline); break;
         case 1: GetViewProc(work).ResampleImage(run.OutputWidth, run.OutputHeight, rfLanczos3); break;
@@ -191,7 +191,7 @@ void TRUN_FORM::FramePass(Run& run, bool& leave) {
     return;
   }
   if (wall == WallOutcome::EndPass) return;
-  if (!StepToNextSample() || Session.CancelRequested) leave = true;
+  if (!StepToNextSample() || Session.Flags.CancelRequested) leave = true;
 }
 
 void TRUN_FORM::OutputStep(Run& run) {
@@ -206,20 +206,20 @@ void TRUN_FORM::OutputStep(Run& run) {
 // sample time (at least one frame per step).
 void TRUN_FORM::MoveToSample(double rate) {
   TConversionVideo& video = Video();
-  std::int64_t& current = Session.PositionState.CurrentPos;
+  std::int64_t& current = Session.Video.PositionState.CurrentPos;
   if (rate <= 0.3) {
     video.SeekVideoTo(current);
     return;
   }
   video.DecodeNextFrame();
   if (!video.FrameDecoded()) return;
-  Session.PlayPos += Session.FrameDuration;
+  Session.Video.PlayPos += Session.Video.FrameDuration;
   std::int64_t frameTime = FrameTime(video, Session);
   while (current > frameTime) {
-    if (Session.CancelRequested || !video.FrameDecoded()) break;
+    if (Session.Flags.CancelRequested || !video.FrameDecoded()) break;
     video.WaitPumping(1);
     video.DecodeNextFrame();
-    Session.PlayPos += Session.FrameDuration;
+    Session.Video.PlayPos += Session.Video.FrameDuration;
     frameTime = FrameTime(video, Session);
   }
 }
@@ -228,11 +228,11 @@ std::int64_t TRUN_FORM::FrameTimeNow() { return FrameTime(Video(), Session); }
 
 bool TRUN_FORM::StepToNextSample() {
   try {
-    const double rate = Session.Form1->IPS->Value();
-    Session.PositionState.CurrentPos += OutputIntervalFor(rate);
+    const double rate = Session.Windows.Form1->IPS->Value();
+    Session.Video.PositionState.CurrentPos += OutputIntervalFor(rate);
     const std::int64_t frameTime = FrameTime(Video(), Session);
-    if (frameTime > Session.RangeEnd) return false;
-    if (Session.PositionState.CurrentPos > Session.RangeEnd) return false;
+    if (frameTime > Session.Video.RangeEnd) return false;
+    if (Session.Video.PositionState.CurrentPos > Session.Video.RangeEnd) return false;
     MoveToSample(rate);
     return true;
   } catch (const std::exception&) {
@@ -241,7 +241,7 @@ bool TRUN_FORM::StepToNextSample() {
 }
 
 void TRUN_FORM::EndOfRun(Run& run) {
-  if (Session.CancelRequested) return;
+  if (Session.Flags.CancelRequested) return;
   setEnabled(false);
   if (run.SkipCount == 0 && run.FormatIndex == 0 && run.Kind == ".gif") {
     if (!GifHasFrames(run)) {
@@ -266,19 +266,19 @@ void TRUN_FORM::EndOfRun(Run& run) {
   if (LastTally.Failed > 0) {
     // Not claimed as done: how many could not be written, and why the first one could not.
     ui::PumpOnce();
-    Ask(1, QStringLiteral("          %1 output file(s) could not be written:\r").arg(LastTally.Failed) +
+    Ask(TMessageMode::OkOnly, QStringLiteral("          %1 output file(s) could not be written:\r").arg(LastTally.Failed) +
                QString::fromStdString(LastTally.FirstFailure));
   }
-  if (run.Kind == ".gif" && Session.AnswerCancel && run.FormatIndex == 0) {
+  if (run.Kind == ".gif" && Session.Message.AnswerCancel && run.FormatIndex == 0) {
     ui::PumpOnce();
     setEnabled(true);
     return;
   }
   if (run.SkipCount != run.PassIndex && LastTally.Written > 0) {
     ui::PumpOnce();
-    Ask(0, QStringLiteral("                 Generation process finish!\r         Do you want to open destination folder?"));
+    Ask(TMessageMode::OkCancel, QStringLiteral("                 Generation process finish!\r         Do you want to open destination folder?"));
     ui::PumpOnce();
-    if (Session.AnswerOK) {
+    if (Session.Message.AnswerOK) {
       const std::string name = run.Name;
       const std::size_t slash = name.find_last_of('/');
       os::ShellOpen(os::ShellVerb::Default, slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1));

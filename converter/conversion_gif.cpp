@@ -35,18 +35,18 @@ void AddDelay(TGIFSubImage* frame, int delay) {
 }  // namespace
 
 void TRUN_FORM::SetUpGif(Run& run, bool& cancelled) {
-  TForm1& main = *Session.Form1;
+  TForm1& main = *Session.Windows.Form1;
   run.Gif = std::make_unique<TGIFImage>();
   run.Best = RadioButton3->Checked();
   run.General = RadioButton4->Checked();
   run.Good = RadioButton5->Checked();
   run.FrameDelay = FrameDelayFor(ani_delay->Text().toStdString());
   if (run.Best) {
-    const double pixels = static_cast<double>(main.pic_width->Value()) * main.pic_height->Value() * Session.OutputFrameCount;
+    const double pixels = static_cast<double>(main.pic_width->Value()) * main.pic_height->Value() * Session.Video.OutputFrameCount;
     if (pixels > 4000000.0) {
-      Ask(0, QStringLiteral("The large size and best quality need more time\r to conversion.Are you sure to continue?"));
+      Ask(TMessageMode::OkCancel, QStringLiteral("The large size and best quality need more time\r to conversion.Are you sure to continue?"));
       ui::PumpOnce();
-      if (Session.AnswerCancel) {
+      if (Session.Message.AnswerCancel) {
         cancelled = true;
         return;
       }
@@ -62,7 +62,7 @@ void TRUN_FORM::SetUpGif(Run& run, bool& cancelled) {
 }
 
 void TRUN_FORM::GifFrameStep(Run& run) {
-  TImageEnView& work = Session.Form1->save_image;
+  TImageEnView& work = Session.Windows.Form1->save_image;
   if (run.Best && !run.Wall) {
     run.Strip->AppendFrame(work.IOBitmap());
     return;
@@ -93,7 +93,7 @@ void TRUN_FORM::FinishGif(Run& run) {
 }
 
 void TRUN_FORM::FinishStrip(Run& run) {
-  TImageEnView& work = Session.Form1->save_image;
+  TImageEnView& work = Session.Windows.Form1->save_image;
   const int count = run.Strip->FrameCount();
   Gauge1->SetMinValue(0);
   Gauge1->SetMaxValue(count - 1);

@@ -20,7 +20,7 @@ void SetDepth(TIOParamsVals& params, int bitsPerSample, int samplesPerPixel) {
 }  // namespace
 
 void TRUN_FORM::WriteStill(Run& run) {
-  TImageEnView& work = Session.Form1->save_image;
+  TImageEnView& work = Session.Windows.Form1->save_image;
   TImageEnIO& io = GetViewIO(work);
   TIOParamsVals& params = io.Params;
   const std::string& kind = run.Kind;
@@ -104,7 +104,7 @@ void TRUN_FORM::WriteStill(Run& run) {
 }
 
 void TRUN_FORM::SetUpWall(Run& run) {
-  TForm1& main = *Session.Form1;
+  TForm1& main = *Session.Windows.Form1;
   run.Rows = main.row_info->Value();
   run.Columns = main.col_info->Value();
   const double space = main.space_info->Value();
@@ -117,21 +117,21 @@ void TRUN_FORM::SetUpWall(Run& run) {
   run.WallRow = 1;
   run.WallColumn = 1;
   const std::int64_t cells = static_cast<std::int64_t>(run.Rows) * run.Columns;
-  if (Session.OutputFrameCount >= cells) {
-    Session.OutputFrameCount = static_cast<std::int32_t>(std::min<std::int64_t>(cells, INT32_MAX));
-    Gauge1->SetMaxValue(Session.OutputFrameCount);
+  if (Session.Video.OutputFrameCount >= cells) {
+    Session.Video.OutputFrameCount = static_cast<std::int32_t>(std::min<std::int64_t>(cells, INT32_MAX));
+    Gauge1->SetMaxValue(Session.Video.OutputFrameCount);
   }
 }
 
 void TRUN_FORM::WriteWall(Run& run) {
-  TBitmap& picture = Session.Form1->save_image.IOBitmap();
+  TBitmap& picture = Session.Windows.Form1->save_image.IOBitmap();
   picture.Assign(run.WallBitmap.get());
   OutputStep(run);
 }
 
 TRUN_FORM::WallOutcome TRUN_FORM::WallPass(Run& run) {
   if (run.WallRow > run.Rows) return WallOutcome::Leave;
-  run.WallBitmap->Canvas().Draw(run.WallX, run.WallY, Session.Form1->save_image.IOBitmap());
+  run.WallBitmap->Canvas().Draw(run.WallX, run.WallY, Session.Windows.Form1->save_image.IOBitmap());
   const TWallGeometry& g = run.WallGeometry;
   run.WallX += g.CellLeft(1) - g.CellLeft(0);
   ++run.WallColumn;
@@ -141,15 +141,15 @@ TRUN_FORM::WallOutcome TRUN_FORM::WallPass(Run& run) {
     run.WallX = g.CellLeft(0);
     run.WallY += g.CellTop(1) - g.CellTop(0);
   }
-  if (Session.PositionState.CurrentPos > Session.RangeEnd || run.WallRow > run.Rows) {
+  if (Session.Video.PositionState.CurrentPos > Session.Video.RangeEnd || run.WallRow > run.Rows) {
     WriteWall(run);
     return WallOutcome::Step;
   }
   // The wall's own step: a sample past the selection end does not end the loop here; the next pass
   // places the frame found there and then writes the wall.
-  const double rate = Session.Form1->IPS->Value();
-  Session.PositionState.CurrentPos += OutputIntervalFor(rate);
-  if (FrameTimeNow() > Session.RangeEnd) {
+  const double rate = Session.Windows.Form1->IPS->Value();
+  Session.Video.PositionState.CurrentPos += OutputIntervalFor(rate);
+  if (FrameTimeNow() > Session.Video.RangeEnd) {
     WriteWall(run);
     return WallOutcome::Leave;
   }
@@ -158,7 +158,7 @@ TRUN_FORM::WallOutcome TRUN_FORM::WallPass(Run& run) {
   } catch (const std::exception&) {
     // Ignored: the pass goes on.
   }
-  if (run.PassIndex == Session.OutputFrameCount - 1) {
+  if (run.PassIndex == Session.Video.OutputFrameCount - 1) {
     WriteWall(run);
     return WallOutcome::Step;
   }

@@ -36,7 +36,7 @@ void TForm1::SetUpEffectPanelAndCapture() {
   QorButton1->OnClick = [this](QObject* s) { QorButton1Click(s); };
   CAP_BUTTON->OnClick = [this](QObject* s) { CAP_BUTTONClick(s); };
   OnMove = [this] {
-    if (Session.Form3) Session.Form3->MainMoved();
+    if (Session.Windows.Form3) Session.Windows.Form3->MainMoved();
   };
   SaveDialog1.Filter = QStringLiteral(
       "JPEG Bitmap (JPG)|*.jpg|"
@@ -87,18 +87,19 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   const QString name = SaveDialog1.FileName;
 
   // 9. An existing file is overwritten only on OK.
-  if (!name.isEmpty() && QFileInfo::exists(name) && Session.sure_Form) {
-    Tsure_Form& dialog = *Session.sure_Form;
+  if (!name.isEmpty() && QFileInfo::exists(name) && Session.Windows.sure_Form) {
+    Tsure_Form& dialog = *Session.Windows.sure_Form;
     QString shown = QFileInfo(name).fileName();
     if (shown.size() > kShownNameLength) {
       dialog.Label1->SetHint(shown);
       dialog.Label1->SetShowHint(true);
       shown = shown.left(kShownNameLength) + QStringLiteral("...");
     }
-    AskMessageDialog(dialog, *this, 0, shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
+    const TAnswer answer = AskMessageDialog(dialog, *this, TMessageMode::OkCancel,
+                                            shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
     dialog.Label1->SetShowHint(false);
     ui::PumpOnce();
-    if (!Session.AnswerOK) return;
+    if (!AnswersOK(answer)) return;
   }
 
   // 10. The writer that the extension names; one that names none is refused with its message, and

@@ -10,11 +10,11 @@
 #include "video/av_probe.h"
 
 void TForm1::QorButton1Click(QObject*) {
-  if (!Session.Form3) return;
+  if (!Session.Windows.Form3) return;
   // Disabled until the panel closes again, so a second panel cannot be opened over the first.
   QorButton1->setEnabled(false);
-  Session.Form3->Show();
-  Session.Form3->SlideOpen();
+  Session.Windows.Form3->Show();
+  Session.Windows.Form3->SlideOpen();
 }
 
 void TForm1::PaintPreview() {

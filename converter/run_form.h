@@ -18,6 +18,7 @@
 #include "controls/qor_button.h"
 #include "conversion_names.h"
 #include "conversion_video.h"
+#include "message_dialog.h"
 #include "ui/buttons.h"
 #include "ui/color_dialog.h"
 #include "ui/combo_box.h"
@@ -141,7 +142,7 @@ private:
   void CreateComponents();
   void BindHandlers();
   void ShowPanelOf(int formatIndex);
-  void Ask(int mode, const QString& text);
+  TAnswer Ask(TMessageMode mode, const QString& text);
   // Stores the three keys after a run; a failed store is reported, the dialog closes all the same.
   void StoreSettings();
 

@@ -31,7 +31,7 @@ TEST_F(ConversionRun, FrameCountHalvesToEvenAndNamesArePaddedToItsDigits) {
   UseVideo(32, 24, 10, 100, 0, 2.5);
   RunWith(kPng, 1);
   EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip0.png", "clip1.png"}));
-  EXPECT_EQ(session.OutputFrameCount, 2);
+  EXPECT_EQ(session.Video.OutputFrameCount, 2);
   // The first pass takes the frame on show, the next one the frame a second later.
   EXPECT_EQ(ShadeOf(folder / "clip0.png"), FrameShade(0));
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(10));
@@ -48,7 +48,7 @@ TEST_F(ConversionRun, FrameCountHalvesToEvenAndNamesArePaddedToItsDigits) {
   Asked.clear();
   UseVideo(32, 24, 10, 100, 0, 0.4);
   RunWith(kAnimatedGif, 1);
-  EXPECT_EQ(session.OutputFrameCount, 0);
+  EXPECT_EQ(session.Video.OutputFrameCount, 0);
   EXPECT_TRUE(Asked.empty());
   EXPECT_FALSE(fs::exists(folder / "clip.gif"));
 }
@@ -115,17 +115,17 @@ TEST_F(ConversionRun, TheStopButtonEndsTheRunWithoutFinishingAndTheDialogStoresI
   // Pressed while the run pumps messages, after a few passes.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (session.ConversionRunning && dialog.Gauge1->Value() >= 3 && stopAt == 0) {
+    if (session.Flags.ConversionRunning && dialog.Gauge1->Value() >= 3 && stopAt == 0) {
       stopAt = dialog.Gauge1->Value();
       dialog.QorButton2Click(dialog.QorButton2);
-      EXPECT_TRUE(session.CancelRequested);
+      EXPECT_TRUE(session.Flags.CancelRequested);
     }
   });
   poll.start(0);
   RunWith(kAnimatedGif, 10);
   poll.stop();
   EXPECT_GE(stopAt, 3);
-  EXPECT_FALSE(session.ConversionRunning);
+  EXPECT_FALSE(session.Flags.ConversionRunning);
   EXPECT_FALSE(fs::exists(folder / "clip.gif"));
   EXPECT_TRUE(Asked.empty());
   const os::TIniFile ini(folder / "Setup.ini");
@@ -136,7 +136,7 @@ TEST_F(ConversionRun, TheStopButtonEndsTheRunWithoutFinishingAndTheDialogStoresI
 TEST_F(ConversionRun, SlowRatesSeekAndFasterOnesDecodeForward) {
   ScriptedVideo& slow = UseVideo(32, 24, 10, 200, 0, 10);
   RunWith(kPng, 0.3);
-  EXPECT_EQ(session.OutputFrameCount, 3);
+  EXPECT_EQ(session.Video.OutputFrameCount, 3);
   EXPECT_EQ(slow.Seeks, (std::vector<std::int64_t>{3333333, 6666666, 9999999}));
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(34));
 
@@ -174,7 +174,7 @@ TEST_F(ConversionRun, TheWallPlacesFramesInRowsAndIsWrittenOnce) {
   main.space_info->SetValue(8);
   main.RadioButton2->SetChecked(true);
   RunWith(kPng, 1);
-  EXPECT_EQ(session.OutputFrameCount, 12);  // cut to the cells
+  EXPECT_EQ(session.Video.OutputFrameCount, 12);  // cut to the cells
   EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip.png"}));
   QImage wall(QString::fromStdString((folder / "clip.png").string()));
   ASSERT_EQ(wall.size(), QSize(512, 520));

@@ -26,11 +26,11 @@ public:
   int plays = 0, pauses = 0;
   void PLAY_BUTTONClick(QObject*) override {
     ++plays;
-    Session.Stopped = false;
+    Session.Flags.Stopped = false;
   }
   void PAUSE_BUTTONClick(QObject*) override {
     ++pauses;
-    Session.Stopped = true;
+    Session.Flags.Stopped = true;
   }
 };
 
@@ -157,12 +157,12 @@ TEST_F(MainForm, CreationSetsTheSessionUpAndDisablesTheTransport) {
   ASSERT_FALSE(session_.AppFolder.empty());
   EXPECT_EQ(session_.AppFolder.back(), '/');
   EXPECT_EQ(fs::canonical(session_.AppFolder), fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests"));
-  EXPECT_EQ(session_.PositionState.FrameRate, 0);
-  EXPECT_EQ(session_.PositionState.FrameCount, 0);
-  EXPECT_TRUE(session_.KeepAspect);
-  EXPECT_EQ(session_.OutputAspect, 0.0);
-  EXPECT_FALSE(session_.UpdatingEdits);
-  EXPECT_TRUE(session_.Stopped);
+  EXPECT_EQ(session_.Video.PositionState.FrameRate, 0);
+  EXPECT_EQ(session_.Video.PositionState.FrameCount, 0);
+  EXPECT_TRUE(session_.Video.KeepAspect);
+  EXPECT_EQ(session_.Video.OutputAspect, 0.0);
+  EXPECT_FALSE(session_.Flags.UpdatingEdits);
+  EXPECT_TRUE(session_.Flags.Stopped);
   ASSERT_TRUE(session_.TimelineBitmap);
   EXPECT_TRUE(session_.TimelineBitmap->Empty());
   ASSERT_TRUE(form_->Probe);
@@ -205,12 +205,12 @@ TEST_F(MainForm, SpaceTogglesPlayAndPauseThroughTheirHandlersAndStillReachesTheF
 TEST_F(MainForm, EscapeIsHeldFromItsPressToItsRealRelease) {
   form_->Show();
   Key(form_->path, QEvent::KeyPress, Qt::Key_Escape);
-  EXPECT_TRUE(session_.EscapeHeld);
+  EXPECT_TRUE(session_.Flags.EscapeHeld);
   Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape, /*autoRepeat=*/true);
   Key(form_->path, QEvent::KeyPress, Qt::Key_Escape, /*autoRepeat=*/true);
-  EXPECT_TRUE(session_.EscapeHeld);
+  EXPECT_TRUE(session_.Flags.EscapeHeld);
   Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape);
-  EXPECT_FALSE(session_.EscapeHeld);
+  EXPECT_FALSE(session_.Flags.EscapeHeld);
   EXPECT_EQ(form_->plays + form_->pauses, 0);
 }
 
@@ -270,12 +270,12 @@ TEST_F(MainForm, MinimiseMinimisesTheApplication) {
 
 TEST_F(MainForm, ClosingStopsTheLoopsAndKeepsTheObjectsUntilTheWindowIsDestroyed) {
   form_->Show();
-  session_.Stopped = false;  // as inside a playback loop
+  session_.Flags.Stopped = false;  // as inside a playback loop
   form_->Timer1.SetEnabled(true);
   QTest::mouseClick(form_->EXIT_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(form_->Visible());
-  EXPECT_TRUE(session_.Stopped);
-  EXPECT_TRUE(session_.EscapeHeld);  // a seek's catch-up gives up at its next look
+  EXPECT_TRUE(session_.Flags.Stopped);
+  EXPECT_TRUE(session_.Flags.EscapeHeld);  // a seek's catch-up gives up at its next look
   EXPECT_FALSE(form_->Timer1.Enabled());
   // A loop returning from its pump still finds everything.
   EXPECT_TRUE(form_->Probe);
