@@ -3,7 +3,6 @@
 #include <QThread>
 
 #include "form_pictures.h"
-#include "imaging/frame_effects.h"
 #include "main_form.h"
 #include "session_state.h"
 #include "ui/pump.h"
@@ -146,12 +145,8 @@ void TForm3::QorButton1Click(QObject* sender) {
   if (sliding_) return;
   int tag = TagOf(sender);
   TForm1* main = Session.Windows.Form1;
-  if (tag < 0 || tag >= 12 || !main) return;
-  main->Label11->SetCaption(QString::fromLatin1(EffectNames[static_cast<std::size_t>(tag)].data(),
-                                                static_cast<int>(EffectNames[static_cast<std::size_t>(tag)].size())));
-  QImage icon = main->ImageList1.GetBitmap(tag);
-  main->effects_Image->Picture().SetBitmap(icon);
-  main->effects_Image->update();
+  if (tag < 0 || tag >= kFrameEffectCount || !main) return;
+  main->ShowChosenEffect(FrameEffectOfTag(tag));
   SlideShut();
   main->PaintPreview();
   Close();

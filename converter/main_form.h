@@ -13,6 +13,7 @@
 
 #include "controls/qor_button.h"
 #include "controls/qor_image.h"
+#include "effect_catalogue.h"
 #include "imaging/image_view.h"
 #include "ui/application.h"
 #include "ui/buttons.h"
@@ -208,6 +209,9 @@ public:
   // The preview drawn anew from the frame last decoded, fitted and with the chosen effect (the
   // frame bitmap keeps that picture); before any frame was decoded it is left as it is.
   void PaintPreview();
+  // The effect that Label11 names, and the label and icon showing a newly chosen one.
+  TFrameEffect ChosenEffect() const;
+  void ShowChosenEffect(TFrameEffect effect);
 
 private:
   void SetUpEffectPanelAndCapture();

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "gdi/bitmap.h"
-#include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
 #include "effect_panel.h"
 #include "main_form.h"
 #include "message_dialog.h"
 #include "message_form.h"
+#include "resample_style.h"
 #include "session_state.h"
 #include "ui/bitmap_bridge.h"
 #include "ui/dialogs.h"
@@ -18,15 +18,6 @@
 #include "video/av_probe.h"
 
 namespace {
-
-// The resample styles of the window's list, in list order.
-TResampleFilter CaptureFilter(int styleIndex) {
-  switch (styleIndex) {
-    case 0: return TResampleFilter::rfBSpline;
-    case 1: return TResampleFilter::rfLanczos3;
-    default: return TResampleFilter::rfNone;
-  }
-}
 
 constexpr int kShownNameLength = 40;
 
@@ -71,12 +62,13 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   ImageToBitmap(Image5->Picture().Image(), work.IOBitmap());
   Image5->Picture().Clear();
 
-  // 4. Always resampled, also at the frame's own size.
+  // 4. Always resampled, also at the frame's own size; a style outside the list takes the nearest
+  // pixel.
   GetViewProc(work).ResampleImage(pic_width->Value(), pic_height->Value(),
-                                  CaptureFilter(ComboBox1->ItemIndex()));
+                                  ResampleFilterOfStyle(ComboBox1->ItemIndex()).value_or(rfNone));
   ui::PumpOnce();
   // 6. The effect named in the window.
-  ApplyOutputEffect(work, Label11->Caption().toStdString());
+  ApplyOutputEffect(work, ChosenEffect());
 
   // 7.–8. Where to.
   if (!SaveDialog1.Execute()) {

@@ -3,7 +3,6 @@
 #include "effect_panel.h"
 #include "gdi/bitmap.h"
 #include "gdi/canvas.h"
-#include "imaging/frame_effects.h"
 #include "main_form.h"
 #include "session_state.h"
 #include "ui/bitmap_bridge.h"
@@ -22,7 +21,15 @@ void TForm1::PaintPreview() {
   FrameBitmap->Assign(&Probe->LastDecodedFrame());
   if (FrameBitmap->Empty()) return;
   TCanvas canvas(DisplayBitmap.get());
-  DrawFrameWithEffect(canvas, *FrameBitmap, Label11->Caption().toStdString());
+  DrawFrameWithEffect(canvas, *FrameBitmap, ChosenEffect());
   display->Picture().SetBitmap(BitmapToImage(*DisplayBitmap));
   display->update();
+}
+
+TFrameEffect TForm1::ChosenEffect() const { return FrameEffectOfCaption(Label11->Caption()); }
+
+void TForm1::ShowChosenEffect(TFrameEffect effect) {
+  Label11->SetCaption(FrameEffectCaption(effect));
+  effects_Image->Picture().SetBitmap(ImageList1.GetBitmap(static_cast<int>(effect)));
+  effects_Image->update();
 }

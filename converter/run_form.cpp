@@ -268,13 +268,13 @@ void TRUN_FORM::FormActivate() {
 }
 
 TGroupBox* TRUN_FORM::PanelOf(int formatIndex) const {
-  switch (formatIndex) {
-    case 0: return gif_setup;
-    case 2: return jpeg_setup;
-    case 3: return bmp_setup;
-    case 4: return tga_setup;
-    case 5: return TIF_SETUP;
-    case 8: return ICO_SETUP;
+  switch (OutputFormatOf(formatIndex)) {
+    case TOutputFormat::AnimatedGif: return gif_setup;
+    case TOutputFormat::Jpeg: return jpeg_setup;
+    case TOutputFormat::Bmp: return bmp_setup;
+    case TOutputFormat::Tga: return tga_setup;
+    case TOutputFormat::Tiff: return TIF_SETUP;
+    case TOutputFormat::Ico: return ICO_SETUP;
     default: return nullptr;
   }
 }
