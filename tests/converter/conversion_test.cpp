@@ -133,6 +133,36 @@ TEST_F(ConversionRun, TheStopButtonEndsTheRunWithoutFinishingAndTheDialogStoresI
   EXPECT_EQ(ini.ReadString("Setup", "OutputOption", "?"), "0");
 }
 
+TEST_F(ConversionRun, TheRunKeepsTheChoicesItStartedWith) {
+  constexpr int kJpeg = 2;
+  const std::vector<std::string> names{"clip0.jpg", "clip1.jpg", "clip2.jpg"};
+  UseVideo(32, 24, 10, 100, 0, 3);
+  RunWith(kJpeg, 1);
+  std::vector<std::string> untouched;
+  for (const std::string& name : names) {
+    untouched.push_back(ReadAll(folder / name));
+    fs::remove(folder / name);
+  }
+  // The same run with the quality, the format and the effect changed after its first pass: it
+  // goes on as it began.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!session.Flags.ConversionRunning || dialog.Gauge1->Value() < 1) return;
+    dialog.jpeg_quality->SetValue(5);
+    dialog.ComboBox1->SetItemIndex(kPng);
+    main.Label11->SetCaption(QStringLiteral("Invert"));
+  });
+  poll.start(0);
+  UseVideo(32, 24, 10, 100, 0, 3);
+  RunWith(kJpeg, 1);
+  poll.stop();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(untouched[i].empty()) << names[i];
+    EXPECT_EQ(ReadAll(folder / names[i]), untouched[i]) << names[i];
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip0.jpg", "clip1.jpg", "clip2.jpg"}));
+}
+
 TEST_F(ConversionRun, SlowRatesSeekAndFasterOnesDecodeForward) {
   ScriptedVideo& slow = UseVideo(32, 24, 10, 200, 0, 10);
   RunWith(kPng, 0.3);

@@ -145,6 +145,7 @@ TEST_F(EffectPanel, ChoosingAnEffectNamesItShowsItsIconAndRedrawsThePreviewWithI
     panel_.QorButton1Click(panel_.EffectButtons[tag]);
     std::string name(EffectNames[tag]);
     EXPECT_EQ(main_.Label11->Caption().toStdString(), name);
+    EXPECT_EQ(main_.ChosenEffect(), FrameEffectOfTag(tag));
     EXPECT_EQ(main_.effects_Image->Picture().Image(), main_.ImageList1.GetBitmap(tag)) << name;
     EXPECT_FALSE(panel_.Visible());
     EXPECT_TRUE(main_.QorButton1->isEnabled());
@@ -157,6 +158,9 @@ TEST_F(EffectPanel, ChoosingAnEffectNamesItShowsItsIconAndRedrawsThePreviewWithI
     DrawFrameWithEffect(canvas, expectedFrame, name);
     EXPECT_EQ(main_.display->Picture().Image(), BitmapToImage(surface)) << name;
   }
+  // The caption names the effect exactly: another spelling is no effect.
+  main_.Label11->SetCaption(QStringLiteral("blur"));
+  EXPECT_EQ(main_.ChosenEffect(), TFrameEffect::None);
 }
 
 TEST_F(EffectPanel, WithoutAFrameChoosingChangesOnlyTheNameAndIcon) {
