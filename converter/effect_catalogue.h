@@ -9,7 +9,9 @@
 #include "imaging/image_view.h"
 
 // In the effect panel's tag order, the order of the image pack's EffectNames.
-enum class TFrameEffect { None, BlackWhite, GrayScale, Emboss, Invert, Blur, Sharpen, Noise, Brighten, Red, Green, Blue };
+enum class TFrameEffect {
+  None, BlackWhite, GrayScale, Emboss, Invert, Blur, Sharpen, Noise, Brighten, Red, Green, Blue
+};
 inline constexpr int kFrameEffectCount = 12;
 
 // The effect of a panel tag (0 to 11); None for any other.

@@ -155,7 +155,8 @@ public:
   // --- the video session ---------------------------------------------------------------------------
   // The picture the preview shows (478 × 318, the size of display); frames are fitted into it.
   std::unique_ptr<TBitmap> DisplayBitmap;
-  // Runs every due handler until the milliseconds have passed (at least once).
+  // Runs every due handler until the milliseconds have passed (at least once), sleeping between
+  // pumps (ui::PumpFor).
   void WaitPumping(std::int32_t milliseconds);
   // Decodes the next frame and shows it in the preview; a decode that delivers nothing changes nothing.
   void ShowNextFrame();

@@ -95,7 +95,9 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   }
 
   // 10. The writer that the extension names; one that names none is refused with its message, and
-  // a failed write leaves an existing file as it was (the writers write beside and rename).
+  // a failed write leaves an existing file as it was (the writers write beside and rename). The
+  // failure leaves the handler: the forms turn what reaches them into the program's messages, here
+  // the application's error box with the failure's own text.
   if (!name.isEmpty()) GetViewIO(work).SaveByExtension(name.toStdString());
   ui::PumpOnce();
 }
