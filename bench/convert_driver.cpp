@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
   TForm1 main(session);
   Tsure_Form sure(session, *main.main_button3);
   TRUN_FORM dialog(session);
-  session.Form1 = &main;
-  session.sure_Form = &sure;
-  session.RUN_FORM = &dialog;
+  session.Windows.Form1 = &main;
+  session.Windows.sure_Form = &sure;
+  session.Windows.RUN_FORM = &dialog;
   // The program folder with the video libraries, and a scratch Setup.ini beside the output.
   std::filesystem::create_directories(out);
   session.AppFolder = std::string(TARNIVO_PROGRAM_DIR) + "/";
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the clip could not be opened\n");
     return 1;
   }
-  if (argc == 6) session.RangeEnd = static_cast<std::int64_t>(std::stod(argv[5]) * 1e6);
+  if (argc == 6) session.Video.RangeEnd = static_cast<std::int64_t>(std::stod(argv[5]) * 1e6);
   main.pic_width->SetValue(320);
   main.IPS->SetValue(rate);
   dialog.RadioButton2->SetChecked(true);
@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
   (quality == "General" ? dialog.RadioButton4 : quality == "Good" ? dialog.RadioButton5 : dialog.RadioButton3)->SetChecked(true);
   dialog.ani_delay->SetText(QStringLiteral("100"));
   const auto start = std::chrono::steady_clock::now();
-  main.SeekVideoTo(session.RangeStart);
+  main.SeekVideoTo(session.Video.RangeStart);
   dialog.RunConversion();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double waits = quality == "Best" ? 0.060 * session.OutputFrameCount : 0.0;
+  const double waits = quality == "Best" ? 0.060 * session.Video.OutputFrameCount : 0.0;
   std::printf("%.3f %.3f\n", seconds, waits);
   return dialog.LastTally.Written == 1 ? 0 : 1;
 }

@@ -7,10 +7,15 @@
 
 #include "gdi/types.h"
 
-std::string OutputExtension(int formatIndex) {
+TOutputFormat OutputFormatOf(int formatIndex) {
+  if (formatIndex < 0 || formatIndex > static_cast<int>(TOutputFormat::Ico)) return TOutputFormat::None;
+  return static_cast<TOutputFormat>(formatIndex);
+}
+
+std::string OutputExtension(TOutputFormat format) {
   static const char* const kExtensions[] = {"gif", "gif", "jpg", "bmp", "tga", "tif", "pcx", "png", "ico"};
-  if (formatIndex < 0 || formatIndex > 8) return "gif";
-  return kExtensions[formatIndex];
+  if (format == TOutputFormat::None) return "gif";
+  return kExtensions[static_cast<int>(format)];
 }
 
 namespace {
@@ -64,14 +69,10 @@ std::string OutputFileName(const std::string& folder, const std::string& base, b
   return folder + base + SeriesNumber(passIndex, frameCount) + "." + extension;
 }
 
-std::string OutputKindOf(const std::string& fileName) {
-  const std::string part = FilePartOf(fileName);
-  const std::size_t dot = part.find_last_of('.');
-  if (dot == std::string::npos) return {};
-  std::string kind = part.substr(dot);
-  for (char& c : kind)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return kind;
+std::string NoFrameReason(const std::string& videoError) {
+  std::string text = "no frame could be taken from the video";
+  if (!videoError.empty()) text += ": " + videoError;
+  return text;
 }
 
 std::string OverwriteQuestion(const std::string& filePart, bool& longName) {

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
-// "gif", "gif", "jpg", "bmp", "tga", "tif", "pcx", "png", "ico" for format index 0..8; "gif" for
-// any other index (no format selected).
-std::string OutputExtension(int formatIndex);
+// The settings dialog's output formats, in the order of its list; None when none is selected.
+enum class TOutputFormat { None = -1, AnimatedGif, StillGif, Jpeg, Bmp, Tga, Tiff, Pcx, Png, Ico };
+// The format of a list index; None for any index outside the list.
+TOutputFormat OutputFormatOf(int formatIndex);
+// "gif", "gif", "jpg", "bmp", "tga", "tif", "pcx", "png", "ico" in list order; "gif" without a
+// format (a series of still GIF files).
+std::string OutputExtension(TOutputFormat format);
 
 // Round(seconds × rate); counts beyond the 32-bit range are held at its ends.
 std::int32_t OutputFrameCountFor(double seconds, double rate);
@@ -26,8 +30,6 @@ std::string SeriesNumber(int passIndex, int frameCount);
 // a series.
 std::string OutputFileName(const std::string& folder, const std::string& base, bool singleFile, int passIndex,
                            int frameCount, const std::string& extension);
-// The name's extension in lower case with its dot (".gif"); empty without one.
-std::string OutputKindOf(const std::string& fileName);
 // The file part of a name (without its folder).
 std::string FilePartOf(const std::string& fileName);
 
@@ -35,6 +37,10 @@ std::string FilePartOf(const std::string& fileName);
 // carriage return and "already exist,overwrite currently file?". longName is set when the text was
 // shortened, so that the whole name can be shown as the label's hint.
 std::string OverwriteQuestion(const std::string& filePart, bool& longName);
+
+// Why a pass or a file got no picture: "no frame could be taken from the video", with the video's
+// own reason after a colon when it gave one.
+std::string NoFrameReason(const std::string& videoError);
 
 // Whole-number text as the forms read it: optional blanks, an optional sign and decimal digits (or
 // "$" and hex digits) within the 32-bit range; anything else gives the default.

@@ -1,40 +1,61 @@
 #pragma once
-// The values of one conversion run, shared by the run's files (conversion*.cpp) and nothing else.
-#include <cstdint>
+// One conversion run: the folder check, the number of output frames, the frame loop (progress,
+// names, the overwrite question, the frame taken, resampled and given the effect, handed to the
+// output, the step to the next sample time), and the end of the run with the finishing of the
+// output and the finish question. It works from the plan, over the video seam, in the shared work
+// image, and asks the window it runs under (the host) for everything else.
 #include <memory>
 #include <string>
 
 #include "conversion_names.h"
-#include "gdi/bitmap.h"
-#include "gif/gif_image.h"
-#include "imaging/frame_strip.h"
-#include "run_form.h"
+#include "conversion_sampling.h"
 
-struct TRUN_FORM::Run {
-  int FormatIndex = -1;
-  std::string Extension;  // "gif", "jpg", ...
-  bool AnimatedGif = false;   // extension "gif" and format index 0
-  bool Wall = false;          // the main window's "TV Wall" layout
-  bool SingleFile = false;    // the wall or the animated GIF
-  std::string Folder, Base;   // where the output goes and the name it takes after the video
-  double CellWidth = 0, CellHeight = 0;  // the main window's output size
-  int OutputWidth = 0, OutputHeight = 0; // the same, rounded
+class TConversionHost;
+class TConversionOutput;
+class TConversionVideo;
+class TImageEnView;
+struct TConversionPlan;
+struct TVideoRange;
 
-  int PassIndex = 0;
-  int SkipCount = 0;
-  int GaugeCount = 0;
-  std::string Name;  // the current pass's output name (kept after the loop)
-  std::string Kind;  // its extension in lower case with the dot
+class TConversionRun {
+public:
+  // Everything handed in must outlive the run. state is the session's video and range state: the
+  // run writes the selection length, the output frame count, the sample time and PlayPos into it,
+  // as the video seam's seek does.
+  TConversionRun(const TConversionPlan& plan, TVideoRange& state, TConversionVideo& video, TImageEnView& work,
+                 TConversionHost& host);
+  ~TConversionRun();
+  TConversionRun(const TConversionRun&) = delete;
+  TConversionRun& operator=(const TConversionRun&) = delete;
 
-  // --- the animated GIF (owned by the run) ------------------------------------------------------
-  std::unique_ptr<TGIFImage> Gif;
-  std::unique_ptr<TFrameStrip> Strip;  // "Best" without the wall: the frames until the end
-  bool Best = false, General = false, Good = false;
-  int FrameDelay = 5;
+  // What the run wrote, could not write and skipped. A failure inside a pass or in the output's
+  // finishing is counted there; one in setting the output up escapes.
+  TConversionTally Run();
 
-  // --- the TV wall (owned by the run) -------------------------------------------------------------
-  std::unique_ptr<TBitmap> WallBitmap;
-  TWallGeometry WallGeometry;
-  int Rows = 0, Columns = 0;
-  int WallX = 0, WallY = 0, WallRow = 1, WallColumn = 1;
+private:
+  enum class TPassEnd { Next, Leave };
+  bool FolderUsable();
+  TPassEnd Pass();
+  // The overwrite question, when a file stands at the pass's name: the pass writes, ends without
+  // its frame, or ends the loop.
+  enum class TOverwrite { Write, SkipPass, Leave };
+  TOverwrite AskOverwrite();
+  void CountFailure(const std::string& reason);
+  void End();
+
+  const TConversionPlan& plan_;
+  TVideoRange& state_;
+  TConversionVideo& video_;
+  TImageEnView& work_;
+  TConversionHost& host_;
+  TSampleClock clock_;
+  std::unique_ptr<TConversionOutput> output_;
+  const std::string extension_;
+
+  TConversionTally tally_;
+  int passIndex_ = 0;
+  int skipCount_ = 0;
+  int gaugeCount_ = 0;
+  std::string name_;           // the last pass's output name, kept after the loop
+  bool answeredForAll_ = false;  // no more overwrite questions in this run
 };

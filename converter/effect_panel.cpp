@@ -1,12 +1,11 @@
 #include "effect_panel.h"
 
-#include <QApplication>
 #include <QThread>
 
 #include "form_pictures.h"
-#include "imaging/frame_effects.h"
 #include "main_form.h"
 #include "session_state.h"
+#include "ui/pump.h"
 #include "ui/window_region.h"
 
 namespace {
@@ -70,13 +69,13 @@ TForm3::TForm3(TConverterSession& session) : Session(session) {
 
 void TForm3::FormCreate() {
   ShowRegion(ui::RoundRectRegion(0, 0, Width(), Height(), 9, 9));
-  Session.PanelDocked = false;
+  Session.Flags.PanelDocked = false;
 }
 
 void TForm3::FormShow() { SetSlideRegion(Width()); }
 
 void TForm3::FormClose() {
-  if (Session.Form1) Session.Form1->QorButton1->setEnabled(true);
+  if (Session.Windows.Form1) Session.Windows.Form1->QorButton1->setEnabled(true);
 }
 
 void TForm3::Image1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int, int) { DragMove(); }
@@ -96,10 +95,10 @@ void TForm3::ShowRegion(const QRegion& region) {
 void TForm3::SetSlideRegion(int k) { ShowRegion(ui::RoundRectRegion(k, 0, Width(), Height(), 9, 9)); }
 
 void TForm3::SlideOpen() {
-  TForm1* main = Session.Form1;
+  TForm1* main = Session.Windows.Form1;
   if (!main || sliding_) return;
   sliding_ = true;
-  Session.PanelDocked = false;
+  Session.Flags.PanelDocked = false;
   int k = Width();
   SetTop(main->Top());
   while (k > 0) {
@@ -107,19 +106,19 @@ void TForm3::SlideOpen() {
     SetSlideRegion(k);
     repaint();
     if (OnSlideStep) OnSlideStep(k, Left());
-    QApplication::processEvents();
+    ui::PumpOnce();
     QThread::msleep(kSlidePauseMs);
     k = std::max(0, k - kSlideStep);
   }
-  Session.PanelDocked = true;
+  Session.Flags.PanelDocked = true;
   sliding_ = false;
 }
 
 void TForm3::SlideShut() {
-  TForm1* main = Session.Form1;
+  TForm1* main = Session.Windows.Form1;
   if (!main || sliding_) return;
   sliding_ = true;
-  Session.PanelDocked = false;
+  Session.Flags.PanelDocked = false;
   int k = 0;
   SetTop(main->Top());
   while (k < Width()) {
@@ -127,11 +126,11 @@ void TForm3::SlideShut() {
     SetLeft(main->Left() + main->Width() - k);
     repaint();
     if (OnSlideStep) OnSlideStep(k, Left());
-    QApplication::processEvents();
+    ui::PumpOnce();
     QThread::msleep(kSlidePauseMs);
     k = std::min(Width(), k + kSlideStep);
   }
-  Session.PanelDocked = true;
+  Session.Flags.PanelDocked = true;
   sliding_ = false;
 }
 
@@ -145,13 +144,9 @@ void TForm3::QorButton1Click(QObject* sender) {
   // A click that arrives while a slide pumps messages would start a second slide over the first.
   if (sliding_) return;
   int tag = TagOf(sender);
-  TForm1* main = Session.Form1;
-  if (tag < 0 || tag >= 12 || !main) return;
-  main->Label11->SetCaption(QString::fromLatin1(EffectNames[static_cast<std::size_t>(tag)].data(),
-                                                static_cast<int>(EffectNames[static_cast<std::size_t>(tag)].size())));
-  QImage icon = main->ImageList1.GetBitmap(tag);
-  main->effects_Image->Picture().SetBitmap(icon);
-  main->effects_Image->update();
+  TForm1* main = Session.Windows.Form1;
+  if (tag < 0 || tag >= kFrameEffectCount || !main) return;
+  main->ShowChosenEffect(FrameEffectOfTag(tag));
   SlideShut();
   main->PaintPreview();
   Close();
@@ -164,15 +159,15 @@ void TForm3::QorButton4Click(QObject*) {
 }
 
 void TForm3::PanelMoved() {
-  TForm1* main = Session.Form1;
-  if (!Session.PanelDocked || !main) return;
-  TUndocked guard(Session.PanelDocked);
+  TForm1* main = Session.Windows.Form1;
+  if (!Session.Flags.PanelDocked || !main) return;
+  TUndocked guard(Session.Flags.PanelDocked);
   main->move(Left() - main->Width() + kDockOverlap, Top());
 }
 
 void TForm3::MainMoved() {
-  TForm1* main = Session.Form1;
-  if (!Session.PanelDocked || !main) return;
-  TUndocked guard(Session.PanelDocked);
+  TForm1* main = Session.Windows.Form1;
+  if (!Session.Flags.PanelDocked || !main) return;
+  TUndocked guard(Session.Flags.PanelDocked);
   move(main->Left() + main->Width() - kDockOverlap, main->Top());
 }

@@ -13,6 +13,7 @@
 
 #include "controls/qor_button.h"
 #include "controls/qor_image.h"
+#include "effect_catalogue.h"
 #include "imaging/image_view.h"
 #include "ui/application.h"
 #include "ui/buttons.h"
@@ -154,7 +155,8 @@ public:
   // --- the video session ---------------------------------------------------------------------------
   // The picture the preview shows (478 × 318, the size of display); frames are fitted into it.
   std::unique_ptr<TBitmap> DisplayBitmap;
-  // Runs every due handler until the milliseconds have passed (at least once).
+  // Runs every due handler until the milliseconds have passed (at least once), sleeping between
+  // pumps (ui::PumpFor).
   void WaitPumping(std::int32_t milliseconds);
   // Decodes the next frame and shows it in the preview; a decode that delivers nothing changes nothing.
   void ShowNextFrame();
@@ -208,6 +210,9 @@ public:
   // The preview drawn anew from the frame last decoded, fitted and with the chosen effect (the
   // frame bitmap keeps that picture); before any frame was decoded it is left as it is.
   void PaintPreview();
+  // The effect that Label11 names, and the label and icon showing a newly chosen one.
+  TFrameEffect ChosenEffect() const;
+  void ShowChosenEffect(TFrameEffect effect);
 
 private:
   void SetUpEffectPanelAndCapture();

@@ -1,32 +1,23 @@
 // The capture: the frame last decoded, at the output size, with the resample style and the effect
 // chosen in the window, written to a picture file in the format its extension names.
-#include <QApplication>
 #include <QFileInfo>
 
 #include <cmath>
 
 #include "gdi/bitmap.h"
-#include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
 #include "effect_panel.h"
 #include "main_form.h"
 #include "message_dialog.h"
 #include "message_form.h"
+#include "resample_style.h"
 #include "session_state.h"
 #include "ui/bitmap_bridge.h"
 #include "ui/dialogs.h"
+#include "ui/pump.h"
 #include "video/av_probe.h"
 
 namespace {
-
-// The resample styles of the window's list, in list order.
-TResampleFilter CaptureFilter(int styleIndex) {
-  switch (styleIndex) {
-    case 0: return TResampleFilter::rfBSpline;
-    case 1: return TResampleFilter::rfLanczos3;
-    default: return TResampleFilter::rfNone;
-  }
-}
 
 constexpr int kShownNameLength = 40;
 
@@ -36,7 +27,7 @@ void TForm1::SetUpEffectPanelAndCapture() {
   QorButton1->OnClick = [this](QObject* s) { QorButton1Click(s); };
   CAP_BUTTON->OnClick = [this](QObject* s) { CAP_BUTTONClick(s); };
   OnMove = [this] {
-    if (Session.Form3) Session.Form3->MainMoved();
+    if (Session.Windows.Form3) Session.Windows.Form3->MainMoved();
   };
   SaveDialog1.Filter = QStringLiteral(
       "JPEG Bitmap (JPG)|*.jpg|"
@@ -71,38 +62,42 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   ImageToBitmap(Image5->Picture().Image(), work.IOBitmap());
   Image5->Picture().Clear();
 
-  // 4. Always resampled, also at the frame's own size.
+  // 4. Always resampled, also at the frame's own size; a style outside the list takes the nearest
+  // pixel.
   GetViewProc(work).ResampleImage(pic_width->Value(), pic_height->Value(),
-                                  CaptureFilter(ComboBox1->ItemIndex()));
-  QApplication::processEvents();
+                                  ResampleFilterOfStyle(ComboBox1->ItemIndex()).value_or(rfNone));
+  ui::PumpOnce();
   // 6. The effect named in the window.
-  ApplyOutputEffect(work, Label11->Caption().toStdString());
+  ApplyOutputEffect(work, ChosenEffect());
 
   // 7.–8. Where to.
   if (!SaveDialog1.Execute()) {
-    QApplication::processEvents();
+    ui::PumpOnce();
     return;
   }
-  QApplication::processEvents();
+  ui::PumpOnce();
   const QString name = SaveDialog1.FileName;
 
   // 9. An existing file is overwritten only on OK.
-  if (!name.isEmpty() && QFileInfo::exists(name) && Session.sure_Form) {
-    Tsure_Form& dialog = *Session.sure_Form;
+  if (!name.isEmpty() && QFileInfo::exists(name) && Session.Windows.sure_Form) {
+    Tsure_Form& dialog = *Session.Windows.sure_Form;
     QString shown = QFileInfo(name).fileName();
     if (shown.size() > kShownNameLength) {
       dialog.Label1->SetHint(shown);
       dialog.Label1->SetShowHint(true);
       shown = shown.left(kShownNameLength) + QStringLiteral("...");
     }
-    AskMessageDialog(dialog, *this, 0, shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
+    const TAnswer answer = AskMessageDialog(dialog, *this, TMessageMode::OkCancel,
+                                            shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
     dialog.Label1->SetShowHint(false);
-    QApplication::processEvents();
-    if (!Session.AnswerOK) return;
+    ui::PumpOnce();
+    if (!AnswersOK(answer)) return;
   }
 
   // 10. The writer that the extension names; one that names none is refused with its message, and
-  // a failed write leaves an existing file as it was (the writers write beside and rename).
+  // a failed write leaves an existing file as it was (the writers write beside and rename). The
+  // failure leaves the handler: the forms turn what reaches them into the program's messages, here
+  // the application's error box with the failure's own text.
   if (!name.isEmpty()) GetViewIO(work).SaveByExtension(name.toStdString());
-  QApplication::processEvents();
+  ui::PumpOnce();
 }

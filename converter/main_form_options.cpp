@@ -5,6 +5,7 @@
 #include "frame_grid.h"
 #include "gdi/types.h"
 #include "main_form.h"
+#include "run_form.h"
 #include "session_state.h"
 #include "time_text.h"
 #include "ui/cursors.h"
@@ -61,34 +62,34 @@ void TForm1::BindOptionHandlers() {
 void TForm1::CheckBox5Click(QObject*) {
   TConverterSession& s = Session;
   if (CheckBox5->Checked()) {
-    s.KeepAspect = true;
+    s.Video.KeepAspect = true;
     if (pic_height->Value() != 0) {
-      s.OutputAspect = static_cast<double>(pic_width->Value()) / pic_height->Value();
-      CheckBox5->SetCaption(QStringLiteral("  Constrain Proportion  ") + RatioText(s.OutputAspect) +
+      s.Video.OutputAspect = static_cast<double>(pic_width->Value()) / pic_height->Value();
+      CheckBox5->SetCaption(QStringLiteral("  Constrain Proportion  ") + RatioText(s.Video.OutputAspect) +
                             QStringLiteral(" : 1"));
     }
   } else {
-    s.KeepAspect = false;
+    s.Video.KeepAspect = false;
     CheckBox5->SetCaption(QStringLiteral("  Constrain Proportion"));
   }
 }
 
 void TForm1::pic_widthChange(QObject*) {
   const TConverterSession& s = Session;
-  if (!s.KeepAspect || SizeCoupling) return;
+  if (!s.Video.KeepAspect || SizeCoupling) return;
   const int w = SizeNumber(pic_width);
-  if (s.OutputAspect == 0.0) return;
+  if (s.Video.OutputAspect == 0.0) return;
   SizeCoupling = true;
-  pic_height->SetText(QString::number(RoundHalfEven(w / s.OutputAspect)));
+  pic_height->SetText(QString::number(RoundHalfEven(w / s.Video.OutputAspect)));
   SizeCoupling = false;
 }
 
 void TForm1::pic_heightChange(QObject*) {
   const TConverterSession& s = Session;
-  if (!s.KeepAspect || SizeCoupling) return;
+  if (!s.Video.KeepAspect || SizeCoupling) return;
   const int h = SizeNumber(pic_height);
   SizeCoupling = true;
-  pic_width->SetText(QString::number(RoundHalfEven(h * s.OutputAspect)));
+  pic_width->SetText(QString::number(RoundHalfEven(h * s.Video.OutputAspect)));
   SizeCoupling = false;
 }
 
@@ -98,11 +99,11 @@ void TForm1::pic_widthEditKeyPress(QObject*, QChar&) { ComboBox2->SetItemIndex(1
 
 void TForm1::ComboBox2Change(QObject*) {
   TConverterSession& s = Session;
-  s.KeepAspect = false;  // the two writes below must not couple
+  s.Video.KeepAspect = false;  // the two writes below must not couple
   const int item = ComboBox2->ItemIndex();
   if (item == 0) {
-    pic_width->SetValue(s.VideoWidth);
-    pic_height->SetValue(s.VideoHeight);
+    pic_width->SetValue(s.Video.VideoWidth);
+    pic_height->SetValue(s.Video.VideoHeight);
   } else if (item >= 2 && item < 2 + static_cast<int>(kPresetSizes.size())) {
     pic_width->SetValue(kPresetSizes[item - 2].width);
     pic_height->SetValue(kPresetSizes[item - 2].height);
@@ -112,9 +113,9 @@ void TForm1::ComboBox2Change(QObject*) {
 
 void TForm1::IPSChange(QObject*) {
   TConverterSession& s = Session;
-  s.SelectionSeconds = static_cast<double>(s.RangeEnd) / 1000000.0 - static_cast<double>(s.RangeStart) / 1000000.0;
-  s.OutputFrameCount = static_cast<std::int32_t>(RoundHalfEven(s.SelectionSeconds * IPS->Value()));
-  total_info->SetCaption(QStringLiteral("Total:") + QString::number(s.OutputFrameCount) + QStringLiteral(" Frames."));
+  s.Video.SelectionSeconds = static_cast<double>(s.Video.RangeEnd) / 1000000.0 - static_cast<double>(s.Video.RangeStart) / 1000000.0;
+  s.Video.OutputFrameCount = static_cast<std::int32_t>(RoundHalfEven(s.Video.SelectionSeconds * IPS->Value()));
+  total_info->SetCaption(QStringLiteral("Total:") + QString::number(s.Video.OutputFrameCount) + QStringLiteral(" Frames."));
 }
 
 void TForm1::row_infoChange(QObject*) { RadioButton2->SetChecked(true); }
@@ -125,11 +126,11 @@ void TForm1::RUN_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
   if (path->Text().isEmpty() || IPS->Value() == 0) return;
   ui::SetCursor(this, ui::TCursor::crHourGlass);
-  SeekVideoTo(s.RangeStart);
-  s.PositionState.CurrentFrame = FrameOfTime(s.RangeStart, s.PositionState.FrameRate);
+  SeekVideoTo(s.Video.RangeStart);
+  s.Video.PositionState.CurrentFrame = FrameOfTime(s.Video.RangeStart, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
-  SetStartFields(s.RangeStart);
+  SetStartFields(s.Video.RangeStart);
   ui::SetCursor(this, ui::TCursor::crDefault);
   // The conversion runs from the settings dialog and samples the range from the frame just reached.
-  if (s.RUN_FORM) s.RUN_FORM->ShowModal();
+  if (s.Windows.RUN_FORM) s.Windows.RUN_FORM->ShowModal();
 }

@@ -54,10 +54,10 @@ void TForm1::BindTimelineHandlers() {
 
 void TForm1::RefreshSelectionTotals() {
   TConverterSession& s = Session;
-  work_info->SetCaption(LengthTimeText(s.RangeEnd - s.RangeStart));
-  s.SelectionSeconds = static_cast<double>(s.RangeEnd) / 1000000.0 - static_cast<double>(s.RangeStart) / 1000000.0;
-  s.OutputFrameCount = static_cast<std::int32_t>(RoundHalfEven(s.SelectionSeconds * IPS->Value()));
-  total_info->SetCaption(QStringLiteral("Total:") + QString::number(s.OutputFrameCount) + QStringLiteral(" Frames."));
+  work_info->SetCaption(LengthTimeText(s.Video.RangeEnd - s.Video.RangeStart));
+  s.Video.SelectionSeconds = static_cast<double>(s.Video.RangeEnd) / 1000000.0 - static_cast<double>(s.Video.RangeStart) / 1000000.0;
+  s.Video.OutputFrameCount = static_cast<std::int32_t>(RoundHalfEven(s.Video.SelectionSeconds * IPS->Value()));
+  total_info->SetCaption(QStringLiteral("Total:") + QString::number(s.Video.OutputFrameCount) + QStringLiteral(" Frames."));
 }
 
 void TForm1::PlaceSelectionBar() {
@@ -67,7 +67,7 @@ void TForm1::PlaceSelectionBar() {
 void TForm1::PaintBox1Paint(QObject*) {
   const TConverterSession& s = Session;
   QImage& surface = PaintBox1->Canvas();
-  if (s.PositionState.FrameCount == 0) {
+  if (s.Video.PositionState.FrameCount == 0) {
     // Nothing is painted: the window's background shows, also after a video was given up.
     surface.fill(Qt::transparent);
     return;
@@ -77,8 +77,8 @@ void TForm1::PaintBox1Paint(QObject*) {
   ImageToBitmap(Image1->Picture().Image(), track);
   TBitmap column;
   ImageToBitmap(Image2->Picture().Image(), column);
-  const double step = TrackStep(s.PositionState.FrameCount);
-  const std::int64_t n = RoundHalfEven(static_cast<double>(s.PositionState.CurrentFrame) * step);
+  const double step = TrackStep(s.Video.PositionState.FrameCount);
+  const std::int64_t n = RoundHalfEven(static_cast<double>(s.Video.PositionState.CurrentFrame) * step);
   if (n >= 0 && !column.Empty()) {
     TCanvas canvas(&track);
     // A position past the video's end fills the track to its end, never beyond it.
@@ -92,11 +92,11 @@ void TForm1::PaintBox1Paint(QObject*) {
 
 void TForm1::PaintBox1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int X, int) {
   TConverterSession& s = Session;
-  if (s.PositionState.FrameCount == 0) return;
+  if (s.Video.PositionState.FrameCount == 0) return;
   const int x = X - kTrackFillStart;
   if (x < 0) return;
-  s.PositionState.CurrentFrame = FrameOfOffset(x, s.PositionState.FrameCount);
-  const std::int64_t t = TimeOfFrame(s.PositionState.CurrentFrame, s.PositionState.FrameRate);
+  s.Video.PositionState.CurrentFrame = FrameOfOffset(x, s.Video.PositionState.FrameCount);
+  const std::int64_t t = TimeOfFrame(s.Video.PositionState.CurrentFrame, s.Video.PositionState.FrameRate);
   if (!SeekVideoTo(t)) return;
   PaintBox1Paint(PaintBox1);
   SetStartFields(t);
@@ -107,37 +107,37 @@ void TForm1::TimelineMouseHook(const ui::TMouseHookStruct& m) {
   const bool onStart = m.hwnd == Panel1;
   const bool onEnd = m.hwnd == Panel2;
   if (m.message == ui::TMouseMessage::WM_LBUTTONDOWN && (onStart || onEnd)) {
-    s.DragX = m.pt.x();
-    s.Dragging = true;
-    s.DragStartLeft = onStart ? Panel1->x() : Panel2->x();
+    s.Drag.DragX = m.pt.x();
+    s.Drag.Dragging = true;
+    s.Drag.DragStartLeft = onStart ? Panel1->x() : Panel2->x();
   }
   // Every left release ends a drag, also one begun before a video was open.
-  const bool dropping = m.message == ui::TMouseMessage::WM_LBUTTONUP && s.Dragging;
-  if (dropping) s.Dragging = false;
-  if (s.PositionState.FrameCount == 0) return;
+  const bool dropping = m.message == ui::TMouseMessage::WM_LBUTTONUP && s.Drag.Dragging;
+  if (dropping) s.Drag.Dragging = false;
+  if (s.Video.PositionState.FrameCount == 0) return;
 
-  s.UpdatingEdits = true;
+  s.Flags.UpdatingEdits = true;
   if (dropping && (onStart || onEnd) && PLAY_BUTTON->isEnabled()) {
     TPanel* marker = onStart ? Panel1 : Panel2;
-    s.PositionState.CurrentFrame = FrameOfOffset(marker->x() - kTrackLeft, s.PositionState.FrameCount);
-    std::int64_t t = TimeOfFrame(s.PositionState.CurrentFrame, s.PositionState.FrameRate);
-    if (t >= s.VideoDuration) t = s.VideoDuration - 1;
+    s.Video.PositionState.CurrentFrame = FrameOfOffset(marker->x() - kTrackLeft, s.Video.PositionState.FrameCount);
+    std::int64_t t = TimeOfFrame(s.Video.PositionState.CurrentFrame, s.Video.PositionState.FrameRate);
+    if (t >= s.Video.VideoDuration) t = s.Video.VideoDuration - 1;
     if (t <= 0) t = 1;
     // A drop obeys the rule of the buttons and fields: the start stays before the end.
-    const bool accepted = onStart ? t < s.RangeEnd : t > s.RangeStart;
+    const bool accepted = onStart ? t < s.Video.RangeEnd : t > s.Video.RangeStart;
     if (!accepted) {
-      marker->move(s.DragStartLeft, marker->y());
+      marker->move(s.Drag.DragStartLeft, marker->y());
       PlaceSelectionBar();
     } else {
       if (onStart) {
-        s.PositionState.CurrentPos = t;
-        s.RangeStart = t;
+        s.Video.PositionState.CurrentPos = t;
+        s.Video.RangeStart = t;
       } else {
-        s.RangeEnd = t;
-        s.PositionState.CurrentPos = t;
+        s.Video.RangeEnd = t;
+        s.Video.PositionState.CurrentPos = t;
       }
       ui::SetCursor(this, ui::TCursor::crHourGlass);
-      SeekVideoTo(onStart ? s.RangeStart : s.RangeEnd);
+      SeekVideoTo(onStart ? s.Video.RangeStart : s.Video.RangeEnd);
       ui::SetCursor(this, ui::TCursor::crDefault);
       PaintBox1Paint(PaintBox1);
       if (onStart)
@@ -146,35 +146,35 @@ void TForm1::TimelineMouseHook(const ui::TMouseHookStruct& m) {
         SetEndFields(t);
       RefreshSelectionTotals();
     }
-  } else if (m.message == ui::TMouseMessage::WM_MOUSEMOVE && s.Dragging && (onStart || onEnd) &&
+  } else if (m.message == ui::TMouseMessage::WM_MOUSEMOVE && s.Drag.Dragging && (onStart || onEnd) &&
              PLAY_BUTTON->isEnabled()) {
     if (onStart) {
-      int left = Panel1->x() + (m.pt.x() - s.DragX);
+      int left = Panel1->x() + (m.pt.x() - s.Drag.DragX);
       if (left < kTrackLeft) left = kTrackLeft;
       if (left >= Panel2->x()) left = Panel2->x() - 1;
       Panel1->move(left, Panel1->y());
     } else {
-      int left = Panel2->x() + (m.pt.x() - s.DragX);
+      int left = Panel2->x() + (m.pt.x() - s.Drag.DragX);
       if (left > kTrackRight) left = kTrackRight;
       if (Panel1->x() >= left) left = Panel1->x() + 1;
       Panel2->move(left, Panel2->y());
     }
     // The marker follows the mouse's motion, not its place: a clamped marker waits for the next move.
-    s.DragX = m.pt.x();
+    s.Drag.DragX = m.pt.x();
     PlaceSelectionBar();
   }
-  s.UpdatingEdits = false;
+  s.Flags.UpdatingEdits = false;
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
   TConverterSession& s = Session;
-  if (s.PositionState.FrameCount == 0) return;
-  s.PositionState.CurrentPos = Probe->CurrentFramePts;
-  if (s.PositionState.CurrentPos == 0) s.PositionState.CurrentPos = s.PlayPos;
-  if (!(s.PositionState.CurrentPos >= 0 && s.PositionState.CurrentPos < s.RangeEnd)) return;
-  s.RangeStart = s.PositionState.CurrentPos;
-  s.PositionState.CurrentFrame = FrameOfTime(s.PositionState.CurrentPos, s.PositionState.FrameRate);
-  Panel1->move(MarkerLeft(s.PositionState.CurrentFrame, s.PositionState.FrameCount), Panel1->y());
+  if (s.Video.PositionState.FrameCount == 0) return;
+  s.Video.PositionState.CurrentPos = Probe->CurrentFramePts;
+  if (s.Video.PositionState.CurrentPos == 0) s.Video.PositionState.CurrentPos = s.Video.PlayPos;
+  if (!(s.Video.PositionState.CurrentPos >= 0 && s.Video.PositionState.CurrentPos < s.Video.RangeEnd)) return;
+  s.Video.RangeStart = s.Video.PositionState.CurrentPos;
+  s.Video.PositionState.CurrentFrame = FrameOfTime(s.Video.PositionState.CurrentPos, s.Video.PositionState.FrameRate);
+  Panel1->move(MarkerLeft(s.Video.PositionState.CurrentFrame, s.Video.PositionState.FrameCount), Panel1->y());
   PlaceSelectionBar();
   RefreshSelectionTotals();
   PaintBox1Paint(PaintBox1);
@@ -182,17 +182,17 @@ void TForm1::SpeedButton1Click(QObject*) {
 
 void TForm1::SpeedButton2Click(QObject*) {
   TConverterSession& s = Session;
-  if (s.PositionState.FrameCount == 0) return;
-  s.PositionState.CurrentPos = Probe->CurrentFramePts;
-  if (s.PositionState.CurrentPos == 0) s.PositionState.CurrentPos = s.PlayPos;
-  if (!(s.PositionState.CurrentPos > 0 && s.PositionState.CurrentPos > s.RangeStart)) return;
-  s.RangeEnd = s.PositionState.CurrentPos;
-  s.PositionState.CurrentFrame = FrameOfTime(s.PositionState.CurrentPos, s.PositionState.FrameRate);
-  Panel2->move(MarkerLeft(s.PositionState.CurrentFrame, s.PositionState.FrameCount), Panel2->y());
+  if (s.Video.PositionState.FrameCount == 0) return;
+  s.Video.PositionState.CurrentPos = Probe->CurrentFramePts;
+  if (s.Video.PositionState.CurrentPos == 0) s.Video.PositionState.CurrentPos = s.Video.PlayPos;
+  if (!(s.Video.PositionState.CurrentPos > 0 && s.Video.PositionState.CurrentPos > s.Video.RangeStart)) return;
+  s.Video.RangeEnd = s.Video.PositionState.CurrentPos;
+  s.Video.PositionState.CurrentFrame = FrameOfTime(s.Video.PositionState.CurrentPos, s.Video.PositionState.FrameRate);
+  Panel2->move(MarkerLeft(s.Video.PositionState.CurrentFrame, s.Video.PositionState.FrameCount), Panel2->y());
   PlaceSelectionBar();
   RefreshSelectionTotals();
   PaintBox1Paint(PaintBox1);
-  SetEndFields(s.RangeEnd);
+  SetEndFields(s.Video.RangeEnd);
 }
 
 void TForm1::SH_EDITChange(QObject*) { TimeFieldChange(SH_EDIT, true); }
@@ -204,7 +204,7 @@ void TForm1::ES_EDITChange(QObject*) { TimeFieldChange(ES_EDIT, false); }
 
 void TForm1::TimeFieldChange(TEdit* field, bool startGroup) {
   TConverterSession& s = Session;
-  if (s.PositionState.FrameCount == 0 || s.UpdatingEdits || field->Text().size() < 2) return;
+  if (s.Video.PositionState.FrameCount == 0 || s.Flags.UpdatingEdits || field->Text().size() < 2) return;
   TEdit* const hours = startGroup ? SH_EDIT : EH_EDIT;
   TEdit* const minutes = startGroup ? SM_EDIT : EM_EDIT;
   TEdit* const seconds = startGroup ? SS_EDIT : ES_EDIT;
@@ -215,30 +215,30 @@ void TForm1::TimeFieldChange(TEdit* field, bool startGroup) {
   std::int64_t t = timeOfFields();
   // The stream's own duration bounds the fields; a stream that reports none is bounded by the file's.
   std::int64_t limit = Probe->QueryVideoInfo().StreamDuration;
-  if (limit <= 0) limit = s.VideoDuration;
+  if (limit <= 0) limit = s.Video.VideoDuration;
   if (t >= limit) {
     // The reset is the program's own write: its change must not run this handler a second time.
-    s.UpdatingEdits = true;
+    s.Flags.UpdatingEdits = true;
     field->SetText(QStringLiteral("00"));
-    s.UpdatingEdits = false;
+    s.Flags.UpdatingEdits = false;
     t = timeOfFields();
   }
   if (startGroup) {
-    if (!(t < s.RangeEnd)) return;
-    s.PositionState.CurrentPos = t;
-    s.RangeStart = t;
+    if (!(t < s.Video.RangeEnd)) return;
+    s.Video.PositionState.CurrentPos = t;
+    s.Video.RangeStart = t;
   } else {
-    if (!(t > s.RangeStart)) return;
-    s.PositionState.CurrentPos = t;
-    s.RangeEnd = t;
+    if (!(t > s.Video.RangeStart)) return;
+    s.Video.PositionState.CurrentPos = t;
+    s.Video.RangeEnd = t;
   }
   ui::SetCursor(this, ui::TCursor::crHourGlass);
   SeekVideoTo(t);
   ui::SetCursor(this, ui::TCursor::crDefault);
-  s.PositionState.CurrentFrame = FrameOfTime(t, s.PositionState.FrameRate);
+  s.Video.PositionState.CurrentFrame = FrameOfTime(t, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
   TPanel* marker = startGroup ? Panel1 : Panel2;
-  marker->move(MarkerLeft(s.PositionState.CurrentFrame, s.PositionState.FrameCount), marker->y());
+  marker->move(MarkerLeft(s.Video.PositionState.CurrentFrame, s.Video.PositionState.FrameCount), marker->y());
   PlaceSelectionBar();
   RefreshSelectionTotals();
 }

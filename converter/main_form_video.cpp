@@ -1,7 +1,4 @@
 // The main window's video session: open, play, pause, stop, the frame steps and seeking.
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <cstdint>
 
 #include "gdi/bitmap.h"
@@ -17,6 +14,7 @@
 #include "ui/bitmap_bridge.h"
 #include "ui/cursors.h"
 #include "ui/dialogs.h"
+#include "ui/pump.h"
 #include "video/av_probe.h"
 
 #include <stdexcept>
@@ -26,13 +24,9 @@ namespace {
 constexpr int kFirstVideoStream = -1;
 const QString kFormatMessage = QStringLiteral("       Can not be recognize the video format!");
 
-void ProcessMessagesOnce() {
-  if (auto* app = Application()) app->ProcessMessages();
-}
-
 // The message dialog exists from the program's start on; a window made without one (a test's) skips it.
 void AskFormatMessage(TConverterSession& session, const TForm& caller) {
-  if (session.sure_Form) AskMessageDialog(*session.sure_Form, caller, 1, kFormatMessage);
+  if (session.Windows.sure_Form) AskMessageDialog(*session.Windows.sure_Form, caller, TMessageMode::OkOnly, kFormatMessage);
 }
 
 }  // namespace
@@ -47,24 +41,13 @@ void TForm1::BindVideoHandlers() {
   Timer1.SetOnTimer([this] { Timer1Timer(); });
 }
 
-void TForm1::WaitPumping(std::int32_t milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  for (;;) {
-    ProcessMessagesOnce();
-    const std::int64_t elapsed = clock.elapsed();
-    if (elapsed >= milliseconds) break;
-    // Sleeping a millisecond between pumps keeps a 30 ms wait from spinning a core; no message
-    // waits longer than that.
-    QThread::msleep(1);
-  }
-}
+void TForm1::WaitPumping(std::int32_t milliseconds) { ui::PumpFor(milliseconds); }
 
 void TForm1::ShowNextFrame() {
   if (!Probe || !FrameBitmap || !DisplayBitmap) return;
   Probe->DecodeNextFrame(kFirstVideoStream);
   if (!Probe->FrameDecoded) return;
-  Session.PlayPos += Session.FrameDuration;
+  Session.Video.PlayPos += Session.Video.FrameDuration;
   PaintPreview();
 }
 
@@ -74,12 +57,12 @@ bool TForm1::SeekVideoTo(std::int64_t target) {
   Probe->ChangeSeekFlags(TAVProbe::SeekAny, false);
   Probe->ChangeSeekFlags(TAVProbe::SeekBackward, true);
   Probe->SeekToTime(kFirstVideoStream, target);  // a failed seek decodes on from where the probe stands
-  s.PlayPos = target;
+  s.Video.PlayPos = target;
   std::int64_t pts = 0;
   for (int attempt = 0; attempt < 10; ++attempt) {
     Probe->DecodeNextFrame(kFirstVideoStream);
     if (!Probe->FrameDecoded) continue;
-    s.PlayPos += s.FrameDuration;
+    s.Video.PlayPos += s.Video.FrameDuration;
     pts = Probe->CurrentFramePts;
     // A first frame stamped 0 is the video's real first frame, not a missing stamp: a target after
     // it is caught up to like any other, or every seek into the first key-frame interval would
@@ -92,33 +75,33 @@ bool TForm1::SeekVideoTo(std::int64_t target) {
   // The main window's enabled state is left as it was: a modal dialog above it keeps it blocked.
   while (pts < target) {
     Probe->DecodeNextFrame(kFirstVideoStream);
-    s.PlayPos += s.FrameDuration;
+    s.Video.PlayPos += s.Video.FrameDuration;
     if (!Probe->FrameDecoded) break;
     pts = Probe->CurrentFramePts;
     WaitPumping(1);
-    if (s.EscapeHeld || !Probe) return false;
+    if (s.Flags.EscapeHeld || !Probe) return false;
   }
   ShowNextFrame();
-  s.PlayPos += s.FrameDuration;
+  s.Video.PlayPos += s.Video.FrameDuration;
   return true;
 }
 
 void TForm1::SetStartFields(std::int64_t time) {
   const QString t = FieldTimeText(time);
-  Session.UpdatingEdits = true;
+  Session.Flags.UpdatingEdits = true;
   SH_EDIT->SetText(t.mid(0, 2));
   SM_EDIT->SetText(t.mid(3, 2));
   SS_EDIT->SetText(t.mid(6, 2));
-  Session.UpdatingEdits = false;
+  Session.Flags.UpdatingEdits = false;
 }
 
 void TForm1::SetEndFields(std::int64_t time) {
   const QString t = FieldTimeText(time);
-  Session.UpdatingEdits = true;
+  Session.Flags.UpdatingEdits = true;
   EH_EDIT->SetText(t.mid(0, 2));
   EM_EDIT->SetText(t.mid(3, 2));
   ES_EDIT->SetText(t.mid(6, 2));
-  Session.UpdatingEdits = false;
+  Session.Flags.UpdatingEdits = false;
 }
 
 void TForm1::ShowNoVideo() {
@@ -126,7 +109,7 @@ void TForm1::ShowNoVideo() {
     b->setEnabled(false);
   for (TLabel* l : {duration_info, frame_info, size_info, aspect_info, fps_info, work_info}) l->SetCaption(QString());
   // The probe holds no usable file any more: the timeline goes back to doing nothing.
-  Session.PositionState.FrameCount = 0;
+  Session.Video.PositionState.FrameCount = 0;
   PaintBox1Paint(PaintBox1);
 }
 
@@ -140,16 +123,16 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
   ui::SetCursor(this, ui::TCursor::crHourGlass);
   ui::SetCursor(display, ui::TCursor::crHourGlass);
   OPEN_BUTTON->setEnabled(false);
-  ProcessMessagesOnce();
+  ui::PumpOnce();
 
   if (!OpenDialog1.Execute()) {
-    ProcessMessagesOnce();
+    ui::PumpOnce();
     restore();
     return;
   }
   const QString fileName = OpenDialog1.FileName;
   path->SetText(fileName);
-  ProcessMessagesOnce();
+  ui::PumpOnce();
 
   if (!Probe->MediaLibrariesLoaded() &&
       !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV")) {
@@ -159,8 +142,8 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
     return;
   }
 
-  ProcessMessagesOnce();
-  const bool hadVideo = s.PositionState.FrameCount != 0;
+  ui::PumpOnce();
+  const bool hadVideo = s.Video.PositionState.FrameCount != 0;
   if (!Probe->OpenMediaFile(std::filesystem::path(fileName.toStdString()))) {
     AskFormatMessage(s, *this);
     path->SetText(QString());
@@ -173,42 +156,42 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
   bool accepted = false;
   try {
     ComboBox2->SetItemIndex(0);
-    s.PositionState.CurrentPos = 0;
-    s.RangeStart = 0;
-    s.RangeEnd = Probe->QueryFileInfo().Duration;
+    s.Video.PositionState.CurrentPos = 0;
+    s.Video.RangeStart = 0;
+    s.Video.RangeEnd = Probe->QueryFileInfo().Duration;
     const TVideoStreamInfo video = Probe->QueryVideoInfo();
     // A file without a picture (audio only) has nothing to show or convert.
     if (video.Width <= 0 || video.Height <= 0) throw std::runtime_error("no video stream");
-    s.VideoWidth = video.Width;
-    s.VideoHeight = video.Height;
-    s.OutputAspect = static_cast<double>(s.VideoWidth) / s.VideoHeight;
-    pic_width->SetValue(s.VideoWidth);
-    pic_height->SetValue(s.VideoHeight);
+    s.Video.VideoWidth = video.Width;
+    s.Video.VideoHeight = video.Height;
+    s.Video.OutputAspect = static_cast<double>(s.Video.VideoWidth) / s.Video.VideoHeight;
+    pic_width->SetValue(s.Video.VideoWidth);
+    pic_height->SetValue(s.Video.VideoHeight);
     CheckBox5Click(CheckBox5);
 
-    s.VideoDuration = s.RangeEnd;
+    s.Video.VideoDuration = s.Video.RangeEnd;
     if (video.FrameRateDen == 0) throw std::runtime_error("no frame rate");
-    s.PositionState.FrameRate = static_cast<std::int32_t>(video.FrameRateNum / video.FrameRateDen);
-    if (s.PositionState.FrameRate == 0) s.PositionState.FrameRate = 1;
-    s.PositionState.FrameCount = s.PositionState.FrameRate * (s.VideoDuration / 1000000);
-    if (s.PositionState.FrameCount <= 0) throw std::runtime_error("shorter than a second");
-    s.FrameDuration = s.VideoDuration / s.PositionState.FrameCount;
-    s.PlayPos = 0;
+    s.Video.PositionState.FrameRate = static_cast<std::int32_t>(video.FrameRateNum / video.FrameRateDen);
+    if (s.Video.PositionState.FrameRate == 0) s.Video.PositionState.FrameRate = 1;
+    s.Video.PositionState.FrameCount = s.Video.PositionState.FrameRate * (s.Video.VideoDuration / 1000000);
+    if (s.Video.PositionState.FrameCount <= 0) throw std::runtime_error("shorter than a second");
+    s.Video.FrameDuration = s.Video.VideoDuration / s.Video.PositionState.FrameCount;
+    s.Video.PlayPos = 0;
 
     ShowNextFrame();
 
-    duration_info->SetCaption(LengthTimeText(s.VideoDuration));
-    frame_info->SetCaption(QString::number(s.PositionState.FrameCount));
-    size_info->SetCaption(QStringLiteral("%1 x %2").arg(s.VideoWidth).arg(s.VideoHeight));
-    aspect_info->SetCaption(RatioText(static_cast<double>(s.VideoWidth) / s.VideoHeight) + QStringLiteral(" : 1"));
-    fps_info->SetCaption(QString::number(s.PositionState.FrameRate) + QStringLiteral(" FPS"));
+    duration_info->SetCaption(LengthTimeText(s.Video.VideoDuration));
+    frame_info->SetCaption(QString::number(s.Video.PositionState.FrameCount));
+    size_info->SetCaption(QStringLiteral("%1 x %2").arg(s.Video.VideoWidth).arg(s.Video.VideoHeight));
+    aspect_info->SetCaption(RatioText(static_cast<double>(s.Video.VideoWidth) / s.Video.VideoHeight) + QStringLiteral(" : 1"));
+    fps_info->SetCaption(QString::number(s.Video.PositionState.FrameRate) + QStringLiteral(" FPS"));
     RefreshSelectionTotals();
-    s.UpdatingEdits = true;
+    s.Flags.UpdatingEdits = true;
     for (TEdit* e : {SH_EDIT, SM_EDIT, SS_EDIT}) e->SetText(QStringLiteral("00"));
-    s.UpdatingEdits = false;
-    SetEndFields(s.VideoDuration);
+    s.Flags.UpdatingEdits = false;
+    SetEndFields(s.Video.VideoDuration);
     work_image->show();
-    s.PositionState.CurrentFrame = 0;
+    s.Video.PositionState.CurrentFrame = 0;
     PaintBox1Paint(PaintBox1);
     for (TQorButton* b : {PLAY_BUTTON, PAUSE_BUTTON, STOP_BUTTON, PREV_BUTTON, NEXT_BUTTON, CAP_BUTTON})
       b->setEnabled(true);
@@ -220,56 +203,56 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
     accepted = false;
   }
   if (!accepted) {
-    s.UpdatingEdits = false;
+    s.Flags.UpdatingEdits = false;
     AskFormatMessage(s, *this);
     path->SetText(QString());
     ShowNoVideo();
   }
-  ProcessMessagesOnce();
+  ui::PumpOnce();
   restore();
 }
 
 void TForm1::PLAY_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
   Timer1.SetEnabled(true);
-  s.Stopped = false;
-  while (!s.Stopped && Probe) {
-    if (Probe->CurrentFramePts == 0 && s.PlayPos >= s.RangeEnd) break;
-    if (Probe->CurrentFramePts >= s.RangeEnd) break;
+  s.Flags.Stopped = false;
+  while (!s.Flags.Stopped && Probe) {
+    if (Probe->CurrentFramePts == 0 && s.Video.PlayPos >= s.Video.RangeEnd) break;
+    if (Probe->CurrentFramePts >= s.Video.RangeEnd) break;
     ShowNextFrame();
     WaitPumping(30);
     if (!Probe || !Probe->FrameDecoded) break;
   }
   Timer1.SetEnabled(false);
-  s.Stopped = true;
+  s.Flags.Stopped = true;
 }
 
 void TForm1::PAUSE_BUTTONClick(QObject*) {
-  Session.Stopped = true;
+  Session.Flags.Stopped = true;
   Timer1.SetEnabled(false);
 }
 
 void TForm1::STOP_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
-  s.Stopped = true;
+  s.Flags.Stopped = true;
   Timer1.SetEnabled(false);
-  s.PositionState.CurrentPos = s.RangeStart;
-  SeekVideoTo(s.RangeStart);
-  s.PositionState.CurrentFrame = FrameOfTime(s.RangeStart, s.PositionState.FrameRate);
-  SetStartFields(s.RangeStart);
+  s.Video.PositionState.CurrentPos = s.Video.RangeStart;
+  SeekVideoTo(s.Video.RangeStart);
+  s.Video.PositionState.CurrentFrame = FrameOfTime(s.Video.RangeStart, s.Video.PositionState.FrameRate);
+  SetStartFields(s.Video.RangeStart);
   PaintBox1Paint(PaintBox1);
 }
 
 void TForm1::PREV_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
   std::int64_t p = Probe->CurrentFramePts;
-  if (p == 0) p = s.PlayPos;
+  if (p == 0) p = s.Video.PlayPos;
   p -= 800000;  // 0.8 s back, not one frame
   if (p < 0) return;
   if (!SeekVideoTo(p)) return;
   SetStartFields(p);
-  SetEndFields(s.RangeEnd);
-  s.PositionState.CurrentFrame = FrameOfTime(p, s.PositionState.FrameRate);
+  SetEndFields(s.Video.RangeEnd);
+  s.Video.PositionState.CurrentFrame = FrameOfTime(p, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
 }
 
@@ -277,11 +260,11 @@ void TForm1::NEXT_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
   ShowNextFrame();
   std::int64_t p = Probe->CurrentFramePts;
-  if (p == 0) p = s.PlayPos;
+  if (p == 0) p = s.Video.PlayPos;
   if (p <= 0) return;
   SetStartFields(p);
-  SetEndFields(s.RangeEnd);
-  s.PositionState.CurrentFrame = FrameOfTime(p, s.PositionState.FrameRate);
+  SetEndFields(s.Video.RangeEnd);
+  s.Video.PositionState.CurrentFrame = FrameOfTime(p, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
 }
 
@@ -289,10 +272,10 @@ void TForm1::Timer1Timer() {
   TConverterSession& s = Session;
   if (!Probe) return;
   std::int64_t p = Probe->CurrentFramePts;
-  if (p <= 0) p = s.PlayPos;
+  if (p <= 0) p = s.Video.PlayPos;
   if (p <= 0) return;
   SetStartFields(p);
-  SetEndFields(s.RangeEnd);
-  s.PositionState.CurrentFrame = FrameOfTime(p, s.PositionState.FrameRate);
+  SetEndFields(s.Video.RangeEnd);
+  s.Video.PositionState.CurrentFrame = FrameOfTime(p, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
 }

@@ -58,11 +58,11 @@ void TForm1::FormCreate() {
   if (auto* app = Application())
     Session.MouseHook = app->SetMouseHook([this](const ui::TMouseHookStruct& m) { TimelineMouseHook(m); });
   Session.AppFolder = os::IncludeTrailingPathDelimiter(os::ProgramFolder().string());
-  Session.PositionState.FrameRate = 0;
-  Session.PositionState.FrameCount = 0;
-  Session.KeepAspect = true;
-  Session.OutputAspect = 0.0;
-  Session.UpdatingEdits = false;
+  Session.Video.PositionState.FrameRate = 0;
+  Session.Video.PositionState.FrameCount = 0;
+  Session.Video.KeepAspect = true;
+  Session.Video.OutputAspect = 0.0;
+  Session.Flags.UpdatingEdits = false;
   Session.TimelineBitmap = std::make_unique<TBitmap>();
   OpenDialog1.Options = ui::TOpenOptions{.HideReadOnly = true, .FileMustExist = true, .EnableSizing = true};
   for (TQorButton* b : {PLAY_BUTTON, PAUSE_BUTTON, STOP_BUTTON, PREV_BUTTON, NEXT_BUTTON, CAP_BUTTON})
@@ -85,8 +85,8 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::StopRunningLoops() {
-  Session.Stopped = true;
-  Session.EscapeHeld = true;
+  Session.Flags.Stopped = true;
+  Session.Flags.EscapeHeld = true;
   Timer1.SetEnabled(false);
 }
 
@@ -106,21 +106,21 @@ void TForm1::MAIN_IMAGEMouseDown(QObject*, ui::TMouseButton, ui::TShiftState, in
 void TForm1::FormKeyDown(ui::TKey& key, ui::TShiftState) {
   // The key is not consumed: it goes on to the focused control as well.
   if (key == ui::VK_SPACE) {
-    if (Session.Stopped)
+    if (Session.Flags.Stopped)
       PLAY_BUTTONClick(this);
     else
       PAUSE_BUTTONClick(this);
   } else if (key == ui::VK_ESCAPE) {
-    Session.EscapeHeld = true;
+    Session.Flags.EscapeHeld = true;
   }
 }
 
 void TForm1::FormKeyUp(ui::TKey& key, ui::TShiftState) {
-  if (key == ui::VK_ESCAPE) Session.EscapeHeld = false;
+  if (key == ui::VK_ESCAPE) Session.Flags.EscapeHeld = false;
 }
 
 void TForm1::displayClick(QObject*) {
-  if (Session.Stopped)
+  if (Session.Flags.Stopped)
     PLAY_BUTTONClick(this);
   else
     PAUSE_BUTTONClick(this);
@@ -133,7 +133,7 @@ void TForm1::MIN_BUTTONClick(QObject*) {
 }
 
 void TForm1::ABOUT_BUTTONClick(QObject*) {
-  if (Session.about_form && !Session.about_form->Visible()) Session.about_form->ShowModal();
+  if (Session.Windows.about_form && !Session.Windows.about_form->Visible()) Session.Windows.about_form->ShowModal();
 }
 
 void TForm1::HELP_BUTTONClick(QObject*) {

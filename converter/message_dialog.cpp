@@ -4,12 +4,20 @@
 #include "session_state.h"
 #include "ui/screen.h"
 
-void AskMessageDialog(Tsure_Form& dialog, const TForm& caller, int mode, const QString& text) {
+TAnswer AnswerOf(const TMessageState& message) {
+  if (message.AnswerCancel) return TAnswer::Cancel;
+  if (message.AnswerYesToAll) return TAnswer::YesToAll;
+  return message.AnswerOK ? TAnswer::OK : TAnswer::None;
+}
+
+TAnswer AskMessageDialog(Tsure_Form& dialog, const TForm& caller, TMessageMode mode, const QString& text) {
   dialog.SetLeft(ui::CentredOrigin(caller.Left(), caller.Width(), dialog.Width()));
   dialog.SetTop(ui::CentredOrigin(caller.Top(), caller.Height(), dialog.Height()));
-  dialog.Session.MessageMode = mode;
-  dialog.Session.MessageText = text;
+  TMessageState& message = dialog.Session.Message;
+  message.MessageMode = mode;
+  message.MessageText = text;
   // A visible window cannot be shown modally.
   dialog.Hide();
   dialog.ShowModal();
+  return AnswerOf(message);
 }

@@ -75,8 +75,8 @@ Tsure_Form::Tsure_Form(TConverterSession& session, const TImage& answerCells)
 
 void Tsure_Form::FormCreate() {
   SetWindowRgn(ui::StandardWindowRegion(Width(), Height()));
-  Session.AnswerOK = Session.AnswerYesToAll = Session.AnswerCancel = false;
-  Session.MessageMode = 0;
+  Session.Message.AnswerOK = Session.Message.AnswerYesToAll = Session.Message.AnswerCancel = false;
+  Session.Message.MessageMode = TMessageMode::OkCancel;
 }
 
 void Tsure_Form::CopyCell(TQorImage* button, int rowTop, Column column) {
@@ -88,7 +88,7 @@ void Tsure_Form::CopyCell(TQorImage* button, int rowTop, Column column) {
 }
 
 void Tsure_Form::FormActivate() {
-  Session.AnswerOK = Session.AnswerYesToAll = Session.AnswerCancel = false;
+  Session.Message.AnswerOK = Session.Message.AnswerYesToAll = Session.Message.AnswerCancel = false;
   CopyCell(OK_button, kOkRow, Normal);
   CopyCell(cancel_button, kCancelRow, Normal);
   CopyCell(YESALL_button, kYesToAllRow, Normal);
@@ -98,15 +98,15 @@ void Tsure_Form::FormActivate() {
     b->move(left, b->y());
     b->show();
   };
-  switch (Session.MessageMode) {
-    case 0:
+  switch (Session.Message.MessageMode) {
+    case TMessageMode::OkCancel:
       showAt(OK_button, 96);
       showAt(cancel_button, 192);
       break;
-    case 1:
+    case TMessageMode::OkOnly:
       showAt(OK_button, 142);
       break;
-    case 2:
+    case TMessageMode::OkYesToAllNoCancel:
       showAt(OK_button, 32);
       showAt(YESALL_button, 107);
       showAt(NO_button, 182);
@@ -115,7 +115,7 @@ void Tsure_Form::FormActivate() {
     default:
       return;  // no answer button, and the label keeps its text
   }
-  Label1->SetCaption(Session.MessageText);
+  Label1->SetCaption(Session.Message.MessageText);
 }
 
 void Tsure_Form::Image1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int, int) { DragMove(); }
@@ -123,9 +123,9 @@ void Tsure_Form::Image1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, in
 void Tsure_Form::QorButton2Click(QObject*) { Close(); }
 
 void Tsure_Form::Answer(bool ok, bool yesToAll, bool cancel) {
-  Session.AnswerOK = ok;
-  Session.AnswerYesToAll = yesToAll;
-  Session.AnswerCancel = cancel;
+  Session.Message.AnswerOK = ok;
+  Session.Message.AnswerYesToAll = yesToAll;
+  Session.Message.AnswerCancel = cancel;
   Close();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // Tsure_Form, the converter's one message dialog. A caller centres it on its own window, sets the
-// session's MessageMode and MessageText, shows it modally and reads the answer from the three flags:
-//   mode 0: OK and Cancel;  mode 1: OK only;  mode 2: OK, Yes to all, No and Cancel.
-// OK gives AnswerOK; Yes to all gives AnswerOK and AnswerYesToAll; Cancel gives AnswerCancel; No
-// and the close button give none. The answer is taken when the left or middle mouse button comes
-// up on an answer button.
+// session's MessageMode (TMessageMode, message_dialog.h) and MessageText, shows it modally and reads
+// the answer from the three flags (AskMessageDialog does all of it). OK gives AnswerOK; Yes to all
+// gives AnswerOK and AnswerYesToAll; Cancel gives AnswerCancel; No and the close button give none.
+// The answer is taken when the left or middle mouse button comes up on an answer button.
 #include <QString>
 
 #include <cstdint>

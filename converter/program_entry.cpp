@@ -14,16 +14,16 @@
 
 void CreateConverterForms(TConverterSession& session) {
   TApplication* app = Application();
-  session.Form1 = app->CreateForm<TForm1>(session);
-  session.RUN_FORM = app->CreateForm<TRUN_FORM>(session);
-  session.about_form = app->CreateForm<Tabout_form>(session);
-  session.logo_flash = app->CreateForm<Tlogo_flash>(session);
-  session.sure_Form = app->CreateForm<Tsure_Form>(session, *session.Form1->main_button3);
-  session.Form3 = app->CreateForm<TForm3>(session);
+  session.Windows.Form1 = app->CreateForm<TForm1>(session);
+  session.Windows.RUN_FORM = app->CreateForm<TRUN_FORM>(session);
+  session.Windows.about_form = app->CreateForm<Tabout_form>(session);
+  session.Windows.logo_flash = app->CreateForm<Tlogo_flash>(session);
+  session.Windows.sure_Form = app->CreateForm<Tsure_Form>(session, *session.Windows.Form1->main_button3);
+  session.Windows.Form3 = app->CreateForm<TForm3>(session);
 }
 
 void ShowSplash(TConverterSession& session) {
-  Tlogo_flash*& splash = session.logo_flash;
+  Tlogo_flash*& splash = session.Windows.logo_flash;
   if (!splash) return;
   splash->SetLeft(ui::ScreenWidth() / 2 - splash->Width() / 2);
   splash->SetTop(ui::ScreenHeight() / 2 - splash->Height() / 2);
@@ -42,12 +42,12 @@ void Free(T*& form) {
 
 void DestroyConverterForms(TConverterSession& session) {
   // The message dialog reads the main window's answer cells, so it goes first.
-  Free(session.Form3);
-  Free(session.sure_Form);
-  Free(session.logo_flash);
-  Free(session.about_form);
-  Free(session.RUN_FORM);
-  Free(session.Form1);
+  Free(session.Windows.Form3);
+  Free(session.Windows.sure_Form);
+  Free(session.Windows.logo_flash);
+  Free(session.Windows.about_form);
+  Free(session.Windows.RUN_FORM);
+  Free(session.Windows.Form1);
 }
 
 int RunConverter(int argc, char** argv) {

@@ -222,8 +222,8 @@ void TRUN_FORM::BindHandlers() {
   // Closing by the window system while a run goes on asks the run to stop, as the close button
   // does; the run's own end closes the dialog.
   OnCloseQuery = [this](bool& canClose) {
-    if (Session.ConversionRunning) {
-      Session.CancelRequested = true;
+    if (Session.Flags.ConversionRunning) {
+      Session.Flags.CancelRequested = true;
       canClose = false;
     }
   };
@@ -236,7 +236,7 @@ bool TRUN_FORM::eventFilter(QObject* watched, QEvent* event) {
 
 void TRUN_FORM::FormCreate() {
   SetWindowRgn(ui::StandardWindowRegion(Width(), Height()));
-  Session.ConversionRunning = false;
+  Session.Flags.ConversionRunning = false;
   const bool toFolder = RadioButton2->Checked();
   ChosenLook(RadioButton1, !toFolder);
   ChosenLook(RadioButton2, toFolder);
@@ -264,17 +264,17 @@ void TRUN_FORM::FormActivate() {
   Gauge1->SetValue(0);
   Label4->SetCaption(QStringLiteral("Current Progress :"));
   ShowPanelOf(ComboBox1->ItemIndex());
-  Session.ConversionRunning = false;
+  Session.Flags.ConversionRunning = false;
 }
 
 TGroupBox* TRUN_FORM::PanelOf(int formatIndex) const {
-  switch (formatIndex) {
-    case 0: return gif_setup;
-    case 2: return jpeg_setup;
-    case 3: return bmp_setup;
-    case 4: return tga_setup;
-    case 5: return TIF_SETUP;
-    case 8: return ICO_SETUP;
+  switch (OutputFormatOf(formatIndex)) {
+    case TOutputFormat::AnimatedGif: return gif_setup;
+    case TOutputFormat::Jpeg: return jpeg_setup;
+    case TOutputFormat::Bmp: return bmp_setup;
+    case TOutputFormat::Tga: return tga_setup;
+    case TOutputFormat::Tiff: return TIF_SETUP;
+    case TOutputFormat::Ico: return ICO_SETUP;
     default: return nullptr;
   }
 }
@@ -344,8 +344,8 @@ void TRUN_FORM::ico_cMouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int,
 }
 
 void TRUN_FORM::QorButton1Click(QObject*) {
-  if (Session.ConversionRunning) {
-    Session.CancelRequested = true;
+  if (Session.Flags.ConversionRunning) {
+    Session.Flags.CancelRequested = true;
     return;
   }
   RunConversion();
@@ -354,8 +354,8 @@ void TRUN_FORM::QorButton1Click(QObject*) {
 }
 
 void TRUN_FORM::QorButton2Click(QObject*) {
-  if (Session.ConversionRunning) {
-    Session.CancelRequested = true;
+  if (Session.Flags.ConversionRunning) {
+    Session.Flags.CancelRequested = true;
     return;
   }
   Close();
@@ -374,14 +374,16 @@ void TRUN_FORM::StoreSettings() {
   } catch (const std::exception& e) {
     failure = QString::fromStdString(e.what());
   }
-  if (!failure.isEmpty()) Ask(1, QStringLiteral("The settings could not be stored:\r") + failure);
+  if (!failure.isEmpty()) Ask(TMessageMode::OkOnly, QStringLiteral("The settings could not be stored:\r") + failure);
 }
 
-void TRUN_FORM::Ask(int mode, const QString& text) {
-  if (Session.sure_Form) AskMessageDialog(*Session.sure_Form, *this, mode, text);
+TAnswer TRUN_FORM::Ask(TMessageMode mode, const QString& text) {
+  // A dialog made without the message dialog (a test's) asks nothing; the last answer stands.
+  if (!Session.Windows.sure_Form) return AnswerOf(Session.Message);
+  return AskMessageDialog(*Session.Windows.sure_Form, *this, mode, text);
 }
 
 TConversionVideo& TRUN_FORM::Video() {
-  if (!video_) video_ = MainWindowVideo(*Session.Form1);
+  if (!video_) video_ = MainWindowVideo(*Session.Windows.Form1);
   return *video_;
 }

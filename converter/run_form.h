@@ -5,9 +5,9 @@
 // the folder choice, the folder and the format in "Setup.ini". The class is one form; its parts
 // live in one file per concern:
 //   run_form.cpp            the components, the option panels and their handlers, "Setup.ini"
-//   conversion.cpp          the run: checks, frame count, the frame loop, the end of the run
-//   conversion_gif.cpp      the animated GIF: set-up, frames, the shared-palette strip, finishing
-//   conversion_stills.cpp   the still-image writers and the TV wall
+//   run_form_plan.cpp       the plan of a run, read from this dialog and the main window
+//   run_form_run.cpp        RunConversion: the plan handed to the run, with this dialog as its host
+// The run itself (conversion_run.*, conversion_outputs/) knows no window.
 #include <QColor>
 #include <QString>
 
@@ -17,7 +17,9 @@
 
 #include "controls/qor_button.h"
 #include "conversion_names.h"
+#include "conversion_plan.h"
 #include "conversion_video.h"
+#include "message_dialog.h"
 #include "ui/buttons.h"
 #include "ui/color_dialog.h"
 #include "ui/combo_box.h"
@@ -29,9 +31,6 @@
 #include "ui/label.h"
 
 class QButtonGroup;
-class TBitmap;
-class TFrameStrip;
-class TGIFImage;
 struct TConverterSession;
 
 class TRUN_FORM : public TForm {
@@ -117,8 +116,10 @@ public:
   void QorButton1Click(QObject* sender);
   void QorButton2Click(QObject* sender);
 
-  // The conversion of the selected stretch into the chosen output. [conversion.cpp]
+  // The conversion of the selected stretch into the chosen output. [run_form_run.cpp]
   void RunConversion();
+  // What a run takes of this dialog and the main window, read at once. [run_form_plan.cpp]
+  TConversionPlan ReadPlan() const;
 
   // What the last run did, for the caller and the tests: files written, frames or files that
   // could not be written (with the first reason), passes skipped at the overwrite question.
@@ -141,30 +142,12 @@ private:
   void CreateComponents();
   void BindHandlers();
   void ShowPanelOf(int formatIndex);
-  void Ask(int mode, const QString& text);
+  TAnswer Ask(TMessageMode mode, const QString& text);
   // Stores the three keys after a run; a failed store is reported, the dialog closes all the same.
   void StoreSettings();
 
-  // --- the run's parts [conversion*.cpp] ---------------------------------------------------------
-  struct Run;
-  void FramePass(Run& run, bool& leave);
-  bool StepToNextSample();
-  void MoveToSample(double rate);
-  std::int64_t FrameTimeNow();
-  void EndOfRun(Run& run);
-  void SetUpGif(Run& run, bool& cancelled);
-  void GifFrameStep(Run& run);
-  void FinishGif(Run& run);
-  // Whether any frame reached the image (or, for "Best", its strip).
-  static bool GifHasFrames(const Run& run);
-  void FinishStrip(Run& run);
-  void WriteStill(Run& run);
-  void SetUpWall(Run& run);
-  // What the pass does after placing its frame on the wall.
-  enum class WallOutcome { Step, EndPass, Leave };
-  WallOutcome WallPass(Run& run);
-  void WriteWall(Run& run);
-  void OutputStep(Run& run);
+  // What the run asks of the dialog. [run_form_run.cpp]
+  class Host;
 
   std::unique_ptr<TConversionVideo> video_;
   QButtonGroup* icoSizeGroup_ = nullptr;

@@ -36,38 +36,38 @@ Tlogo_flash::Tlogo_flash(TConverterSession& session) : Session(session) {
 
 void Tlogo_flash::FormShow() {
   Timer1.SetEnabled(true);
-  Session.SplashAlpha = 0;
-  Session.SplashFadingOut = false;
+  Session.Splash.SplashAlpha = 0;
+  Session.Splash.SplashFadingOut = false;
 }
 
 void Tlogo_flash::StartHold() {
-  Session.SplashAlpha = 255;
+  Session.Splash.SplashAlpha = 255;
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(true);
   SetAlphaBlendValue(255);
 }
 
 void Tlogo_flash::Timer1Timer() {
-  if (Session.SplashAlpha > 255) {
+  if (Session.Splash.SplashAlpha > 255) {
     StartHold();
     return;
   }
-  SetAlphaBlendValue(Session.SplashAlpha);
-  Session.SplashAlpha += Session.SplashFadingOut ? -kFadeOutStep : kFadeInStep;
-  if (Session.SplashAlpha < 0) Close();
+  SetAlphaBlendValue(Session.Splash.SplashAlpha);
+  Session.Splash.SplashAlpha += Session.Splash.SplashFadingOut ? -kFadeOutStep : kFadeInStep;
+  if (Session.Splash.SplashAlpha < 0) Close();
 }
 
 void Tlogo_flash::Timer2Timer() {
-  Session.SplashFadingOut = true;
+  Session.Splash.SplashFadingOut = true;
   Timer2.SetEnabled(false);
   Timer1.SetEnabled(true);
 }
 
 void Tlogo_flash::SkipOrEndHold() {
-  if (Timer1.Enabled() && !Session.SplashFadingOut) {
+  if (Timer1.Enabled() && !Session.Splash.SplashFadingOut) {
     StartHold();
   } else if (Timer2.Enabled()) {
-    Session.SplashFadingOut = true;
+    Session.Splash.SplashFadingOut = true;
     Timer2.SetEnabled(false);
     Timer1.SetEnabled(true);
   }

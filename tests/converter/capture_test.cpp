@@ -23,8 +23,8 @@ namespace {
 class Capture : public ::testing::Test, WithTestApp {
 protected:
   Capture() {
-    session_.Form1 = &main_;
-    session_.sure_Form = &dialog_;
+    session_.Windows.Form1 = &main_;
+    session_.Windows.sure_Form = &dialog_;
     dir_ = FreshTestDir(std::string("capture_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     previousSave_ = ui::SetSaveDialogHandler([this](const ui::TSaveDialog& d) -> std::optional<ui::TSaveAnswer> {
       ++dialogs_;
@@ -37,8 +37,8 @@ protected:
   ~Capture() override {
     ui::SetSaveDialogHandler(previousSave_);
     ui::SetMessageBoxHandler(previousBox_);
-    session_.sure_Form = nullptr;
-    session_.Form1 = nullptr;
+    session_.Windows.sure_Form = nullptr;
+    session_.Windows.Form1 = nullptr;
   }
   void GiveTheProbeAFrame(int width = 96, int height = 64) {
     TBitmap& frame = main_.Probe->LastDecodedFrame();
@@ -173,7 +173,7 @@ TEST_F(Capture, AnExistingFileIsKeptUnlessTheQuestionIsAnsweredOk) {
     QObject::connect(&waiter, &QTimer::timeout, [&, ok] {
       if (!dialog_.Modal()) return;
       waiter.stop();
-      asked = session_.MessageText;
+      asked = session_.Message.MessageText;
       hint = dialog_.Label1->toolTip();
       hintShown = dialog_.Label1->ShowHint();
       if (ok)

@@ -94,9 +94,9 @@ private:
 class ConversionRun : public ::testing::Test, WithTestApp {
 protected:
   ConversionRun() {
-    session.Form1 = &main;
-    session.sure_Form = &sure;
-    session.RUN_FORM = &dialog;
+    session.Windows.Form1 = &main;
+    session.Windows.sure_Form = &sure;
+    session.Windows.RUN_FORM = &dialog;
     folder = std::filesystem::path(TARNIVO_TEST_TMP) / "conversion" /
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder);
@@ -108,8 +108,8 @@ protected:
     auto activate = sure.OnShow;
     sure.OnShow = [this, activate] {
       activate();
-      Asked.push_back(session.MessageText.toStdString());
-      AskedModes.push_back(session.MessageMode);
+      Asked.push_back(session.Message.MessageText.toStdString());
+      AskedModes.push_back(static_cast<int>(session.Message.MessageMode));
       QTimer::singleShot(0, [this] { AnswerNext(); });
     };
   }
@@ -119,13 +119,13 @@ protected:
     auto video = std::make_unique<ScriptedVideo>(width, height, frames, 1000000 / fps);
     ScriptedVideo& v = *video;
     dialog.SetVideo(std::move(video));
-    session.VideoWidth = width;
-    session.VideoHeight = height;
-    session.FrameDuration = 1000000 / fps;
-    session.RangeStart = static_cast<std::int64_t>(start * 1000000);
-    session.RangeEnd = static_cast<std::int64_t>(end * 1000000);
-    session.PlayPos = session.RangeStart;
-    session.KeepAspect = false;
+    session.Video.VideoWidth = width;
+    session.Video.VideoHeight = height;
+    session.Video.FrameDuration = 1000000 / fps;
+    session.Video.RangeStart = static_cast<std::int64_t>(start * 1000000);
+    session.Video.RangeEnd = static_cast<std::int64_t>(end * 1000000);
+    session.Video.PlayPos = session.Video.RangeStart;
+    session.Video.KeepAspect = false;
     main.pic_width->SetValue(width);
     main.pic_height->SetValue(height);
     return v;

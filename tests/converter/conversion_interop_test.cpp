@@ -59,7 +59,7 @@ protected:
   // What the main window's Run does before the dialog: seek to the selection start.
   void Convert(int format, double rate) {
     main.IPS->SetValue(rate);
-    main.SeekVideoTo(session.RangeStart);
+    main.SeekVideoTo(session.Video.RangeStart);
     dialog.ComboBox1->SetItemIndex(format);
     dialog.QorButton1Click(dialog.QorButton1);
   }
@@ -71,8 +71,8 @@ protected:
 }  // namespace
 
 TEST_F(EndToEnd, AnimatedGifAtEachQuality) {
-  ASSERT_EQ(session.VideoWidth, 320);
-  session.RangeEnd = 2000000;  // the first two seconds at 5 a second: 10 frames
+  ASSERT_EQ(session.Video.VideoWidth, 320);
+  session.Video.RangeEnd = 2000000;  // the first two seconds at 5 a second: 10 frames
   struct Case {
     TRadioButton* quality;
     const char* name;
@@ -87,7 +87,7 @@ TEST_F(EndToEnd, AnimatedGifAtEachQuality) {
     dialog.ani_delay->SetText(QStringLiteral("70"));
     Convert(0, 5);
     const fs::path gif = Out(clip.stem().string() + ".gif");
-    ASSERT_TRUE(fs::exists(gif)) << (Asked.empty() ? std::string("nothing asked") : Asked.back()) << " frames " << session.OutputFrameCount << " " << main.path->Text().toStdString();
+    ASSERT_TRUE(fs::exists(gif)) << (Asked.empty() ? std::string("nothing asked") : Asked.back()) << " frames " << session.Video.OutputFrameCount << " " << main.path->Text().toStdString();
     EXPECT_EQ(ProbeValue(gif, "stream=nb_read_frames", true), "10");
     const std::string info = Tool("gifsicle --info " + Quoted(gif) + " 2>&1");
     EXPECT_NE(info.find("loop forever"), std::string::npos) << info;
@@ -113,7 +113,7 @@ TEST_F(EndToEnd, AnimatedGifAtEachQuality) {
 }
 
 TEST_F(EndToEnd, EveryStillFormatIsReadByAnOutsideTool) {
-  session.RangeEnd = 1000000;  // one second at 2 a second: two stills of each
+  session.Video.RangeEnd = 1000000;  // one second at 2 a second: two stills of each
   struct Case {
     int format;
     std::function<void()> options;
@@ -178,7 +178,7 @@ TEST_F(EndToEnd, TheWallAndAPlantedUnwritableTarget) {
   // its write fails, and the failure is told before the finish question.
   Asked.clear();
   Answers = {'X', 'X'};
-  session.RangeEnd = 1000000;
+  session.Video.RangeEnd = 1000000;
   Convert(7, 2);
   ASSERT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Asked[1], kFinish);

@@ -27,12 +27,11 @@ TEST(ConversionNames, OutputNames) {
   for (const Case& c : cases) EXPECT_EQ(SeriesNumber(c.pass, c.frames), c.number) << c.pass << "/" << c.frames;
   EXPECT_EQ(OutputFileName("/o/", "clip", false, 3, 10, "png"), "/o/clip03.png");
   EXPECT_EQ(OutputFileName("/o/", "clip", true, 3, 10, "gif"), "/o/clip.gif");
-  EXPECT_EQ(OutputKindOf("/o/Clip03.PNG"), ".png");
-  EXPECT_EQ(OutputKindOf("/o.x/clip"), "");
   const char* extensions[] = {"gif", "gif", "jpg", "bmp", "tga", "tif", "pcx", "png", "ico"};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(OutputExtension(i), extensions[i]);
-  EXPECT_EQ(OutputExtension(-1), "gif");
-  EXPECT_EQ(OutputExtension(9), "gif");
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(OutputExtension(OutputFormatOf(i)), extensions[i]);
+  EXPECT_EQ(OutputFormatOf(-1), TOutputFormat::None);
+  EXPECT_EQ(OutputFormatOf(9), TOutputFormat::None);
+  EXPECT_EQ(OutputExtension(TOutputFormat::None), "gif");
 }
 
 TEST(ConversionNames, OverwriteQuestionShowsAtMostFortyCharacters) {

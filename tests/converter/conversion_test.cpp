@@ -31,7 +31,7 @@ TEST_F(ConversionRun, FrameCountHalvesToEvenAndNamesArePaddedToItsDigits) {
   UseVideo(32, 24, 10, 100, 0, 2.5);
   RunWith(kPng, 1);
   EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip0.png", "clip1.png"}));
-  EXPECT_EQ(session.OutputFrameCount, 2);
+  EXPECT_EQ(session.Video.OutputFrameCount, 2);
   // The first pass takes the frame on show, the next one the frame a second later.
   EXPECT_EQ(ShadeOf(folder / "clip0.png"), FrameShade(0));
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(10));
@@ -48,7 +48,7 @@ TEST_F(ConversionRun, FrameCountHalvesToEvenAndNamesArePaddedToItsDigits) {
   Asked.clear();
   UseVideo(32, 24, 10, 100, 0, 0.4);
   RunWith(kAnimatedGif, 1);
-  EXPECT_EQ(session.OutputFrameCount, 0);
+  EXPECT_EQ(session.Video.OutputFrameCount, 0);
   EXPECT_TRUE(Asked.empty());
   EXPECT_FALSE(fs::exists(folder / "clip.gif"));
 }
@@ -115,17 +115,17 @@ TEST_F(ConversionRun, TheStopButtonEndsTheRunWithoutFinishingAndTheDialogStoresI
   // Pressed while the run pumps messages, after a few passes.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (session.ConversionRunning && dialog.Gauge1->Value() >= 3 && stopAt == 0) {
+    if (session.Flags.ConversionRunning && dialog.Gauge1->Value() >= 3 && stopAt == 0) {
       stopAt = dialog.Gauge1->Value();
       dialog.QorButton2Click(dialog.QorButton2);
-      EXPECT_TRUE(session.CancelRequested);
+      EXPECT_TRUE(session.Flags.CancelRequested);
     }
   });
   poll.start(0);
   RunWith(kAnimatedGif, 10);
   poll.stop();
   EXPECT_GE(stopAt, 3);
-  EXPECT_FALSE(session.ConversionRunning);
+  EXPECT_FALSE(session.Flags.ConversionRunning);
   EXPECT_FALSE(fs::exists(folder / "clip.gif"));
   EXPECT_TRUE(Asked.empty());
   const os::TIniFile ini(folder / "Setup.ini");
@@ -133,10 +133,40 @@ TEST_F(ConversionRun, TheStopButtonEndsTheRunWithoutFinishingAndTheDialogStoresI
   EXPECT_EQ(ini.ReadString("Setup", "OutputOption", "?"), "0");
 }
 
+TEST_F(ConversionRun, TheRunKeepsTheChoicesItStartedWith) {
+  constexpr int kJpeg = 2;
+  const std::vector<std::string> names{"clip0.jpg", "clip1.jpg", "clip2.jpg"};
+  UseVideo(32, 24, 10, 100, 0, 3);
+  RunWith(kJpeg, 1);
+  std::vector<std::string> untouched;
+  for (const std::string& name : names) {
+    untouched.push_back(ReadAll(folder / name));
+    fs::remove(folder / name);
+  }
+  // The same run with the quality, the format and the effect changed after its first pass: it
+  // goes on as it began.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!session.Flags.ConversionRunning || dialog.Gauge1->Value() < 1) return;
+    dialog.jpeg_quality->SetValue(5);
+    dialog.ComboBox1->SetItemIndex(kPng);
+    main.Label11->SetCaption(QStringLiteral("Invert"));
+  });
+  poll.start(0);
+  UseVideo(32, 24, 10, 100, 0, 3);
+  RunWith(kJpeg, 1);
+  poll.stop();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_FALSE(untouched[i].empty()) << names[i];
+    EXPECT_EQ(ReadAll(folder / names[i]), untouched[i]) << names[i];
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip0.jpg", "clip1.jpg", "clip2.jpg"}));
+}
+
 TEST_F(ConversionRun, SlowRatesSeekAndFasterOnesDecodeForward) {
   ScriptedVideo& slow = UseVideo(32, 24, 10, 200, 0, 10);
   RunWith(kPng, 0.3);
-  EXPECT_EQ(session.OutputFrameCount, 3);
+  EXPECT_EQ(session.Video.OutputFrameCount, 3);
   EXPECT_EQ(slow.Seeks, (std::vector<std::int64_t>{3333333, 6666666, 9999999}));
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(34));
 
@@ -174,7 +204,7 @@ TEST_F(ConversionRun, TheWallPlacesFramesInRowsAndIsWrittenOnce) {
   main.space_info->SetValue(8);
   main.RadioButton2->SetChecked(true);
   RunWith(kPng, 1);
-  EXPECT_EQ(session.OutputFrameCount, 12);  // cut to the cells
+  EXPECT_EQ(session.Video.OutputFrameCount, 12);  // cut to the cells
   EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip.png"}));
   QImage wall(QString::fromStdString((folder / "clip.png").string()));
   ASSERT_EQ(wall.size(), QSize(512, 520));

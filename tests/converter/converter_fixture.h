@@ -22,9 +22,9 @@ class ConverterWindow : public WithTestApp {
 public:
   ConverterWindow() {
     form = std::make_unique<TForm1>(session);
-    session.Form1 = form.get();
+    session.Windows.Form1 = form.get();
     dialog = std::make_unique<Tsure_Form>(session, *form->main_button3);
-    session.sure_Form = dialog.get();
+    session.Windows.sure_Form = dialog.get();
     // The program folder of a test is the tests' folder; the libraries are beside the programs.
     session.AppFolder = std::string(TARNIVO_PROGRAM_DIR) + "/";
     previousOpen_ = ui::SetOpenDialogHandler([this](const ui::TOpenDialog& d) {
@@ -36,7 +36,7 @@ public:
     answerer_.setInterval(5);
     QObject::connect(&answerer_, &QTimer::timeout, [this] {
       if (dialog && dialog->Modal() && dialog->Visible()) {
-        messages.push_back(session.MessageText);
+        messages.push_back(session.Message.MessageText);
         dialog->QorButton2Click(nullptr);
       }
     });
@@ -46,9 +46,9 @@ public:
     answerer_.stop();
     ui::SetOpenDialogHandler(previousOpen_);
     ui::SetMessageBoxHandler(previousBox_);
-    session.sure_Form = nullptr;
+    session.Windows.sure_Form = nullptr;
     dialog.reset();
-    session.Form1 = nullptr;
+    session.Windows.Form1 = nullptr;
     form.reset();
   }
 

@@ -20,16 +20,16 @@ namespace {
 class EffectPanel : public ::testing::Test, WithTestApp {
 protected:
   EffectPanel() {
-    session_.Form1 = &main_;
-    session_.Form3 = &panel_;
+    session_.Windows.Form1 = &main_;
+    session_.Windows.Form3 = &panel_;
     main_.move(100, 80);
     main_.Show();
   }
   ~EffectPanel() override {
     panel_.Hide();
     main_.Hide();
-    session_.Form3 = nullptr;
-    session_.Form1 = nullptr;
+    session_.Windows.Form3 = nullptr;
+    session_.Windows.Form1 = nullptr;
   }
   struct Step {
     int k, left;
@@ -68,7 +68,7 @@ TEST_F(EffectPanel, IsMadeHiddenWithItsFullRegionAndItsButtonsInTagOrder) {
   EXPECT_FALSE(panel_.Visible());
   EXPECT_EQ(panel_.size(), QSize(202, 529));
   EXPECT_EQ(panel_.WindowRgn(), ui::RoundRectRegion(0, 0, 202, 529, 9, 9));
-  EXPECT_FALSE(session_.PanelDocked);
+  EXPECT_FALSE(session_.Flags.PanelDocked);
   const char* names[] = {"QorButton1", "QorButton2", "QorButton3", "QorButton5", "QorButton6", "QorButton7",
                          "QorButton8", "QorButton9", "QorButton10", "QorButton11", "QorButton12", "QorButton13"};
   for (int tag = 0; tag < 12; ++tag) {
@@ -93,7 +93,7 @@ TEST_F(EffectPanel, OpensInElevenStepsToTheDockedPlaceAndShutsInEleven) {
   EXPECT_TRUE(panel_.Visible());
   EXPECT_EQ(panel_.pos(), QPoint(MainRight() - 2, main_.Top()));
   EXPECT_EQ(panel_.WindowRgn(), ui::RoundRectRegion(2, 0, 202, 529, 9, 9));
-  EXPECT_TRUE(session_.PanelDocked);
+  EXPECT_TRUE(session_.Flags.PanelDocked);
 
   steps.clear();
   panel_.QorButton4Click(panel_.QorButton4);
@@ -105,7 +105,7 @@ TEST_F(EffectPanel, OpensInElevenStepsToTheDockedPlaceAndShutsInEleven) {
   EXPECT_EQ(panel_.WindowRgn(), ui::RoundRectRegion(200, 0, 202, 529, 9, 9));
   EXPECT_FALSE(panel_.Visible());
   EXPECT_TRUE(main_.QorButton1->isEnabled());
-  EXPECT_TRUE(session_.PanelDocked);  // stays raised while hidden
+  EXPECT_TRUE(session_.Flags.PanelDocked);  // stays raised while hidden
 }
 
 TEST_F(EffectPanel, TheFirstStepOfTheSlideShowsNothing) {
@@ -129,7 +129,7 @@ TEST_F(EffectPanel, WhileDockedEachWindowDragsTheOtherAlong) {
   QApplication::processEvents();
   EXPECT_EQ(main_.pos(), QPoint(700 - 790 + 2, 150));
   EXPECT_EQ(panel_.pos(), QPoint(700, 150));
-  EXPECT_TRUE(session_.PanelDocked);
+  EXPECT_TRUE(session_.Flags.PanelDocked);
 }
 
 TEST_F(EffectPanel, TheMainWindowStaysWhereItIsWhileThePanelSlides) {
@@ -145,6 +145,7 @@ TEST_F(EffectPanel, ChoosingAnEffectNamesItShowsItsIconAndRedrawsThePreviewWithI
     panel_.QorButton1Click(panel_.EffectButtons[tag]);
     std::string name(EffectNames[tag]);
     EXPECT_EQ(main_.Label11->Caption().toStdString(), name);
+    EXPECT_EQ(main_.ChosenEffect(), FrameEffectOfTag(tag));
     EXPECT_EQ(main_.effects_Image->Picture().Image(), main_.ImageList1.GetBitmap(tag)) << name;
     EXPECT_FALSE(panel_.Visible());
     EXPECT_TRUE(main_.QorButton1->isEnabled());
@@ -157,6 +158,9 @@ TEST_F(EffectPanel, ChoosingAnEffectNamesItShowsItsIconAndRedrawsThePreviewWithI
     DrawFrameWithEffect(canvas, expectedFrame, name);
     EXPECT_EQ(main_.display->Picture().Image(), BitmapToImage(surface)) << name;
   }
+  // The caption names the effect exactly: another spelling is no effect.
+  main_.Label11->SetCaption(QStringLiteral("blur"));
+  EXPECT_EQ(main_.ChosenEffect(), TFrameEffect::None);
 }
 
 TEST_F(EffectPanel, WithoutAFrameChoosingChangesOnlyTheNameAndIcon) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "gdi/bitmap.h"
+#include "main_form_layout.h"
 #include "os/shell_open.h"
 #include "session_state.h"
 #include "test_app.h"
@@ -26,11 +27,11 @@ public:
   int plays = 0, pauses = 0;
   void PLAY_BUTTONClick(QObject*) override {
     ++plays;
-    Session.Stopped = false;
+    Session.Flags.Stopped = false;
   }
   void PAUSE_BUTTONClick(QObject*) override {
     ++pauses;
-    Session.Stopped = true;
+    Session.Flags.Stopped = true;
   }
 };
 
@@ -62,47 +63,21 @@ protected:
 }  // namespace
 
 TEST_F(MainForm, ComponentsStandWhereTheWindowWasDrawnForThem) {
-  const struct {
-    const char* name;
-    int left, top, width, height;
-  } places[] = {
-      {"MAIN_IMAGE", 0, 0, 790, 530},       {"OPEN_BUTTON", 380, 49, 67, 31},     {"path", 99, 54, 265, 21},
-      {"Panel3", 21, 87, 478, 318},         {"PLAY_BUTTON", 26, 419, 34, 31},     {"PAUSE_BUTTON", 66, 419, 34, 31},
-      {"STOP_BUTTON", 106, 419, 34, 31},    {"PREV_BUTTON", 146, 419, 34, 31},    {"NEXT_BUTTON", 186, 419, 34, 31},
-      {"CAP_BUTTON", 226, 419, 34, 31},     {"PaintBox1", 274, 427, 219, 15},     {"Panel1", 274, 408, 11, 18},
-      {"Panel2", 481, 408, 11, 18},         {"SpeedButton1", 274, 444, 30, 16},   {"SpeedButton2", 392, 444, 30, 16},
-      {"SH_EDIT", 305, 444, 18, 17},        {"SM_EDIT", 330, 444, 18, 17},        {"SS_EDIT", 355, 444, 18, 17},
-      {"EH_EDIT", 423, 444, 18, 17},        {"EM_EDIT", 448, 444, 18, 17},        {"ES_EDIT", 473, 444, 18, 17},
-      {"ComboBox2", 592, 159, 172, 20},     {"pic_width", 625, 191, 46, 20},      {"pic_height", 717, 191, 46, 20},
-      {"CheckBox5", 593, 224, 173, 18},     {"ComboBox1", 658, 249, 105, 20},     {"Bevel1", 511, 422, 146, 26},
-      {"effects_Image", 526, 426, 20, 20},  {"QorButton1", 680, 422, 66, 25},     {"RUN_BUTTON", 649, 474, 93, 44},
-      {"HELP_BUTTON", 7, 496, 67, 21},      {"ABOUT_BUTTON", 79, 496, 67, 21},    {"HOME_BUTTON", 151, 496, 67, 21},
-      {"EMAIL_BUTTON", 223, 496, 67, 21},   {"MIN_BUTTON", 704, 2, 27, 21},       {"EXIT_BUTTON", 731, 2, 45, 21},
-  };
-  for (const auto& p : places) {
-    QWidget* w = Find(p.name);
-    ASSERT_NE(w, nullptr) << p.name;
-    EXPECT_EQ(w->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.name;
+  // Every component of the layout the window is built from stands at its place, inside the window.
+  const QRect window(0, 0, 790, 530);
+  for (const TComponentPlace& p : MainFormPlaces()) {
+    QWidget* w = Find(p.Name);
+    ASSERT_NE(w, nullptr) << p.Name;
+    EXPECT_EQ(w->geometry(), QRect(p.Left, p.Top, p.Width, p.Height)) << p.Name;
+    EXPECT_TRUE(window.contains(w->geometry().translated(w->parentWidget()->mapTo(form_.get(), QPoint(0, 0)))))
+        << p.Name;
   }
-  const struct {
-    const char* name;
-    int left, top;
-    const char* caption;
-  } labels[] = {
-      {"Label1", 515, 78, "Duration:"},      {"duration_info", 563, 78, ""}, {"Label2", 635, 78, "Total frames:"},
-      {"frame_info", 697, 78, ""},           {"Label4", 515, 94, "Size:"},   {"size_info", 563, 94, ""},
-      {"Label5", 637, 94, "Frame Rate:"},    {"fps_info", 697, 94, ""},      {"Label3", 515, 110, "Aspect:"},
-      {"aspect_info", 563, 110, ""},         {"Label10", 641, 110, "Work Area:"}, {"work_info", 697, 110, ""},
-      {"Label44", 518, 161, "Output Size:"}, {"Label14", 592, 194, "Width:"}, {"Label15", 680, 194, "Height:"},
-      {"Label18", 515, 252, "Interpolation Option for resize:"},              {"Label6", 571, 311, "Images Per Second."},
-      {"total_info", 670, 311, ""},          {"Label7", 577, 382, "Row:"},   {"Label8", 639, 382, "Col:"},
-      {"Label9", 692, 382, "Space:"},        {"Label11", 567, 429, "None"},
-  };
-  for (const auto& l : labels) {
-    auto* label = dynamic_cast<TLabel*>(Find(l.name));
-    ASSERT_NE(label, nullptr) << l.name;
-    EXPECT_EQ(label->pos(), QPoint(l.left, l.top)) << l.name;
-    EXPECT_EQ(label->Caption(), QString::fromUtf8(l.caption)) << l.name;
+  for (const TCaptionPlace& c : MainFormCaptions()) {
+    auto* label = dynamic_cast<TLabel*>(Find(c.Name));
+    ASSERT_NE(label, nullptr) << c.Name;
+    EXPECT_EQ(label->pos(), QPoint(c.Left, c.Top)) << c.Name;
+    EXPECT_EQ(label->Caption(), QString::fromUtf8(c.Caption)) << c.Name;
+    EXPECT_EQ(label->font().bold(), c.Bold) << c.Name;
   }
   EXPECT_TRUE(form_->Label44->font().bold());
   EXPECT_EQ(form_->work_image->y(), 415);
@@ -157,12 +132,12 @@ TEST_F(MainForm, CreationSetsTheSessionUpAndDisablesTheTransport) {
   ASSERT_FALSE(session_.AppFolder.empty());
   EXPECT_EQ(session_.AppFolder.back(), '/');
   EXPECT_EQ(fs::canonical(session_.AppFolder), fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests"));
-  EXPECT_EQ(session_.PositionState.FrameRate, 0);
-  EXPECT_EQ(session_.PositionState.FrameCount, 0);
-  EXPECT_TRUE(session_.KeepAspect);
-  EXPECT_EQ(session_.OutputAspect, 0.0);
-  EXPECT_FALSE(session_.UpdatingEdits);
-  EXPECT_TRUE(session_.Stopped);
+  EXPECT_EQ(session_.Video.PositionState.FrameRate, 0);
+  EXPECT_EQ(session_.Video.PositionState.FrameCount, 0);
+  EXPECT_TRUE(session_.Video.KeepAspect);
+  EXPECT_EQ(session_.Video.OutputAspect, 0.0);
+  EXPECT_FALSE(session_.Flags.UpdatingEdits);
+  EXPECT_TRUE(session_.Flags.Stopped);
   ASSERT_TRUE(session_.TimelineBitmap);
   EXPECT_TRUE(session_.TimelineBitmap->Empty());
   ASSERT_TRUE(form_->Probe);
@@ -205,12 +180,12 @@ TEST_F(MainForm, SpaceTogglesPlayAndPauseThroughTheirHandlersAndStillReachesTheF
 TEST_F(MainForm, EscapeIsHeldFromItsPressToItsRealRelease) {
   form_->Show();
   Key(form_->path, QEvent::KeyPress, Qt::Key_Escape);
-  EXPECT_TRUE(session_.EscapeHeld);
+  EXPECT_TRUE(session_.Flags.EscapeHeld);
   Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape, /*autoRepeat=*/true);
   Key(form_->path, QEvent::KeyPress, Qt::Key_Escape, /*autoRepeat=*/true);
-  EXPECT_TRUE(session_.EscapeHeld);
+  EXPECT_TRUE(session_.Flags.EscapeHeld);
   Key(form_->path, QEvent::KeyRelease, Qt::Key_Escape);
-  EXPECT_FALSE(session_.EscapeHeld);
+  EXPECT_FALSE(session_.Flags.EscapeHeld);
   EXPECT_EQ(form_->plays + form_->pauses, 0);
 }
 
@@ -270,12 +245,12 @@ TEST_F(MainForm, MinimiseMinimisesTheApplication) {
 
 TEST_F(MainForm, ClosingStopsTheLoopsAndKeepsTheObjectsUntilTheWindowIsDestroyed) {
   form_->Show();
-  session_.Stopped = false;  // as inside a playback loop
+  session_.Flags.Stopped = false;  // as inside a playback loop
   form_->Timer1.SetEnabled(true);
   QTest::mouseClick(form_->EXIT_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(form_->Visible());
-  EXPECT_TRUE(session_.Stopped);
-  EXPECT_TRUE(session_.EscapeHeld);  // a seek's catch-up gives up at its next look
+  EXPECT_TRUE(session_.Flags.Stopped);
+  EXPECT_TRUE(session_.Flags.EscapeHeld);  // a seek's catch-up gives up at its next look
   EXPECT_FALSE(form_->Timer1.Enabled());
   // A loop returning from its pump still finds everything.
   EXPECT_TRUE(form_->Probe);

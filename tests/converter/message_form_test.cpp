@@ -23,8 +23,8 @@ protected:
   // Shows the dialog modally in the given mode and runs `during` inside the showing; the dialog
   // is closed with its close button afterwards if `during` left it open.
   void Show(int mode, const QString& text, const std::function<void()>& during) {
-    session_.MessageMode = mode;
-    session_.MessageText = text;
+    session_.Message.MessageMode = static_cast<TMessageMode>(mode);
+    session_.Message.MessageText = text;
     QTimer::singleShot(0, [&] {
       during();
       if (dialog_->ModalResult() == mrNone) dialog_->QorButton2Click(dialog_->QorButton2);
@@ -42,7 +42,7 @@ protected:
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(w, &e);
   }
-  std::tuple<bool, bool, bool> Answers() const { return {session_.AnswerOK, session_.AnswerYesToAll, session_.AnswerCancel}; }
+  std::tuple<bool, bool, bool> Answers() const { return {session_.Message.AnswerOK, session_.Message.AnswerYesToAll, session_.Message.AnswerCancel}; }
 
   TConverterSession session_;
   TImage sheet_;
@@ -52,10 +52,10 @@ protected:
 }  // namespace
 
 TEST_F(MessageDialog, IsMadeWithItsRegionNoAnswersAndModeZero) {
-  session_.MessageMode = 2;
-  session_.AnswerOK = session_.AnswerYesToAll = session_.AnswerCancel = true;
+  session_.Message.MessageMode = TMessageMode::OkYesToAllNoCancel;
+  session_.Message.AnswerOK = session_.Message.AnswerYesToAll = session_.Message.AnswerCancel = true;
   Tsure_Form fresh(session_, sheet_);
-  EXPECT_EQ(session_.MessageMode, 0);
+  EXPECT_EQ(session_.Message.MessageMode, TMessageMode::OkCancel);
   EXPECT_EQ(Answers(), std::make_tuple(false, false, false));
   EXPECT_EQ(fresh.size(), QSize(363, 197));
   EXPECT_FALSE(fresh.WindowRgn().contains(QPoint(0, 50)));
@@ -124,7 +124,7 @@ TEST_F(MessageDialog, TheAnswerIsTakenOnReleaseEvenAfterThePointerLeftTheButton)
     QTest::mousePress(dialog_->OK_button, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(dialog_->OK_button, Qt::LeftButton, {}, QPoint(200, -40));
   });
-  EXPECT_TRUE(session_.AnswerOK);
+  EXPECT_TRUE(session_.Message.AnswerOK);
 }
 
 TEST_F(MessageDialog, TheRightButtonChangesNeitherPictureNorAnswer) {
@@ -190,7 +190,7 @@ TEST_F(MessageDialog, AskingCentresTheDialogOnTheCaller) {
     EXPECT_EQ(dialog_->Label1->Caption(), "asked");
     dialog_->QorButton2Click(nullptr);
   });
-  AskMessageDialog(*dialog_, caller, 1, "asked");
-  EXPECT_EQ(session_.MessageMode, 1);
-  EXPECT_FALSE(session_.AnswerOK);
+  AskMessageDialog(*dialog_, caller, TMessageMode::OkOnly, "asked");
+  EXPECT_EQ(session_.Message.MessageMode, TMessageMode::OkOnly);
+  EXPECT_FALSE(session_.Message.AnswerOK);
 }

@@ -21,9 +21,9 @@ TEST(Screens, EffectPanelAboutBoxAndCaptureQuestion) {
   TForm3 panel(session);
   Tabout_form about(session);
   Tsure_Form dialog(session, *main.main_button3);
-  session.Form1 = &main;
-  session.Form3 = &panel;
-  session.sure_Form = &dialog;
+  session.Windows.Form1 = &main;
+  session.Windows.Form3 = &panel;
+  session.Windows.sure_Form = &dialog;
 
   main.move(40, 40);
   main.Show();
@@ -56,10 +56,10 @@ TEST(Screens, EffectPanelAboutBoxAndCaptureQuestion) {
     Write(dialog, QStringLiteral("capture_overwrite_question"));
     dialog.QorButton2Click(nullptr);
   });
-  AskMessageDialog(dialog, main, 0,
+  AskMessageDialog(dialog, main, TMessageMode::OkCancel,
                    QStringLiteral("frame_0001.png\ralready exist,overwrite currently file?"));
   main.Hide();
-  session.sure_Form = nullptr;
-  session.Form3 = nullptr;
-  session.Form1 = nullptr;
+  session.Windows.sure_Form = nullptr;
+  session.Windows.Form3 = nullptr;
+  session.Windows.Form1 = nullptr;
 }

@@ -26,7 +26,7 @@ TEST_F(ConversionRun, ScreensOfTheSettingsDialog) {
     bool shot = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!shot && session.ConversionRunning && dialog.Gauge1->Value() >= 60) {
+      if (!shot && session.Flags.ConversionRunning && dialog.Gauge1->Value() >= 60) {
         shot = true;
         Write(dialog, QStringLiteral("run_form_running"));
         dialog.QorButton1Click(dialog.QorButton1);  // Run doubles as the stop button

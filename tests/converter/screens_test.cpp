@@ -49,8 +49,8 @@ TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
       {2, "  The file already exists:\r  clip0001.jpg\r  Overwrite it?"},
   };
   for (const auto& m : modes) {
-    session.MessageMode = m.mode;
-    session.MessageText = QString::fromUtf8(m.text);
+    session.Message.MessageMode = static_cast<TMessageMode>(m.mode);
+    session.Message.MessageText = QString::fromUtf8(m.text);
     dialog.move(main.x() + 395 - 181, main.y() + 265 - 98);
     QTimer::singleShot(0, [&] {
       Settle();
@@ -79,7 +79,7 @@ TEST(Screens, MainWindowWithAVideoOpenAfterADragAndWhilePlaying) {
   Settle();
   main.OPEN_BUTTONClick(main.OPEN_BUTTON);
   ui::SetOpenDialogHandler(previous);
-  ASSERT_EQ(session.PositionState.FrameCount, 300);
+  ASSERT_EQ(session.Video.PositionState.FrameCount, 300);
   Settle();
   Write(main, QStringLiteral("main_video_open"));
 

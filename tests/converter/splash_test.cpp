@@ -64,14 +64,14 @@ TEST_F(Splash, LeftAloneItFadesInHoldsAndFadesOut) {
   expected.push_back(255);
   EXPECT_EQ(fadeIn, expected);
   EXPECT_TRUE(Holding());
-  EXPECT_EQ(session_.SplashAlpha, 255);
+  EXPECT_EQ(session_.Splash.SplashAlpha, 255);
 
   splash_.Timer2Timer();
-  EXPECT_TRUE(session_.SplashFadingOut);
+  EXPECT_TRUE(session_.Splash.SplashFadingOut);
   EXPECT_FALSE(splash_.Timer2.Enabled());
   // 255, 245, …, 5 on 26 ticks; the last brings the value below zero and closes the splash.
   EXPECT_EQ(Ticks(), Steps(255, -10, 26));
-  EXPECT_EQ(session_.SplashAlpha, -5);
+  EXPECT_EQ(session_.Splash.SplashAlpha, -5);
   EXPECT_EQ(closes_, 1);
 }
 
@@ -81,7 +81,7 @@ TEST_F(Splash, AClickWhileFadingInSkipsTheHold) {
   EXPECT_EQ(splash_.AlphaBlendValue(), 255);
   EXPECT_TRUE(Holding());
   Release();
-  EXPECT_TRUE(session_.SplashFadingOut);
+  EXPECT_TRUE(session_.Splash.SplashFadingOut);
   EXPECT_TRUE(splash_.Timer1.Enabled());
   EXPECT_FALSE(splash_.Timer2.Enabled());
   EXPECT_EQ(Ticks().front(), 255);
@@ -91,25 +91,25 @@ TEST_F(Splash, APressWhileHoldingStartsTheFadeOutAndTheReleaseChangesNothing) {
   Ticks();
   ASSERT_TRUE(Holding());
   Press();
-  EXPECT_TRUE(session_.SplashFadingOut);
+  EXPECT_TRUE(session_.Splash.SplashFadingOut);
   EXPECT_TRUE(splash_.Timer1.Enabled());
   Release();
   EXPECT_TRUE(splash_.Timer1.Enabled());
   EXPECT_FALSE(splash_.Timer2.Enabled());
-  EXPECT_EQ(session_.SplashAlpha, 255);
+  EXPECT_EQ(session_.Splash.SplashAlpha, 255);
 }
 
 TEST_F(Splash, PressesWhileFadingOutChangeNothing) {
   Ticks();
   splash_.Timer2Timer();
   Ticks(4);
-  int alpha = session_.SplashAlpha;
+  int alpha = session_.Splash.SplashAlpha;
   for (int i = 0; i < 3; ++i) {
     Press();
     Release();
   }
-  EXPECT_EQ(session_.SplashAlpha, alpha);
-  EXPECT_TRUE(session_.SplashFadingOut);
+  EXPECT_EQ(session_.Splash.SplashAlpha, alpha);
+  EXPECT_TRUE(session_.Splash.SplashFadingOut);
   EXPECT_TRUE(splash_.Timer1.Enabled());
   EXPECT_FALSE(splash_.Timer2.Enabled());
 }
@@ -138,5 +138,5 @@ TEST(SplashShownModally, RunsItsWholeCourseOnItsTimersAndCloses) {
   EXPECT_TRUE(heldOpaque);
   EXPECT_EQ(highest, 255);
   EXPECT_LE(lowest, 15);
-  EXPECT_EQ(session.SplashAlpha, -5);
+  EXPECT_EQ(session.Splash.SplashAlpha, -5);
 }

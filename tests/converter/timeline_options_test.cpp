@@ -6,6 +6,7 @@
 
 #include "converter_fixture.h"
 #include "frame_grid.h"
+#include "run_form.h"
 #include "time_text.h"
 #include "video/av_probe.h"
 
@@ -26,7 +27,7 @@ protected:
   void SetUp() override {
     form->Show();
     Open(TenNineClip());
-    ASSERT_EQ(session.PositionState.FrameCount, 250);
+    ASSERT_EQ(session.Video.PositionState.FrameCount, 250);
   }
   QString StartFields() const {
     return form->SH_EDIT->Text() + ":" + form->SM_EDIT->Text() + ":" + form->SS_EDIT->Text();
@@ -88,7 +89,7 @@ TEST_F(Timeline, TheTrackFillsOneColumnPerReachedPixelAndNeverPastItsEnd) {
   } cases[] = {{0, 6}, {100, 89}, {250, 213}, {1000000000, 218}, {-5, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
-    session.PositionState.CurrentFrame = c.frame;
+    session.Video.PositionState.CurrentFrame = c.frame;
     form->PaintBox1Paint(form->PaintBox1);
     const QImage track = form->PaintBox1->Canvas();
     for (int x = 0; x < 219; ++x) {
@@ -102,10 +103,10 @@ TEST_F(Timeline, AClickOnTheTrackSeeksAndShowsThePositionInTheStartFields) {
   form->PaintBox1MouseDown(form->PaintBox1, ui::TMouseButton::mbLeft, {}, 5, 7);  // left of the track
   EXPECT_EQ(form->Probe->CurrentFramePts, 0);
   QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(89, 7));          // frame Round(83 / 0.828) = 100
-  EXPECT_EQ(session.PositionState.CurrentFrame, 100);
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, 100);
   EXPECT_EQ(form->Probe->CurrentFramePts, 4040000);
   EXPECT_EQ(StartFields(), "00:00:04");
-  EXPECT_EQ(session.RangeStart, 0);
+  EXPECT_EQ(session.Video.RangeStart, 0);
   EXPECT_EQ(form->Panel1->x(), 274);
 }
 
@@ -114,40 +115,40 @@ TEST_F(Timeline, DraggedMarkersFollowTheMouseOnceEachStepAndStopAtTheirLimits) {
   Drag(form->Panel2, {-40, -60});
   EXPECT_EQ(form->Panel2->x(), 381);
   ExpectBarBetweenMarkers();
-  EXPECT_EQ(session.RangeEnd, 5160000);
-  EXPECT_EQ(session.PositionState.CurrentPos, 5160000);
+  EXPECT_EQ(session.Video.RangeEnd, 5160000);
+  EXPECT_EQ(session.Video.PositionState.CurrentPos, 5160000);
   EXPECT_EQ(EndFields(), "00:00:05");
   EXPECT_EQ(form->work_info->Caption(), "00:00:05:160");
   EXPECT_EQ(form->Probe->CurrentFramePts, 5200000);
-  EXPECT_FALSE(session.Dragging);
-  EXPECT_FALSE(session.UpdatingEdits);
+  EXPECT_FALSE(session.Drag.Dragging);
+  EXPECT_FALSE(session.Flags.UpdatingEdits);
 
   // The start marker stops one pixel before the end marker and does not catch up on the way back.
   Drag(form->Panel1, {300, -10});
   EXPECT_EQ(form->Panel1->x(), 370);
   ExpectBarBetweenMarkers();
-  EXPECT_EQ(session.RangeStart, 4640000);  // frame Round(96 / 0.828) = 116
+  EXPECT_EQ(session.Video.RangeStart, 4640000);  // frame Round(96 / 0.828) = 116
 
   // The end marker stops at the track's end.
   Drag(form->Panel2, {500});
   EXPECT_EQ(form->Panel2->x(), 481);
-  EXPECT_EQ(session.RangeEnd, 10000000);
+  EXPECT_EQ(session.Video.RangeEnd, 10000000);
 
   // At the track's start the time is kept 1 µs inside the video.
   Drag(form->Panel1, {-400});
   EXPECT_EQ(form->Panel1->x(), 274);
-  EXPECT_EQ(session.RangeStart, 1);
+  EXPECT_EQ(session.Video.RangeStart, 1);
   EXPECT_EQ(StartFields(), "00:00:00");
 }
 
 TEST_F(Timeline, ADropThatWouldPutTheEndBeforeTheStartPutsTheMarkerBack) {
   Drag(form->Panel1, {96});  // 4.64 s
-  ASSERT_EQ(session.RangeStart, 4640000);
-  session.RangeStart = 4700000;  // off the frame grid, as a field or a button can set it
+  ASSERT_EQ(session.Video.RangeStart, 4640000);
+  session.Video.RangeStart = 4700000;  // off the frame grid, as a field or a button can set it
   Drag(form->Panel2, {-300});    // stops at 371: frame 117, 4.68 s, before the start
   EXPECT_EQ(form->Panel2->x(), 481);
   ExpectBarBetweenMarkers();
-  EXPECT_EQ(session.RangeEnd, 10900000);
+  EXPECT_EQ(session.Video.RangeEnd, 10900000);
   EXPECT_EQ(EndFields(), "00:00:10");
 }
 
@@ -155,28 +156,28 @@ TEST(TimelineWithoutVideo, AReleaseEndsTheDragAndNothingMoves) {
   ConverterWindow w;
   w.form->Show();
   QTest::mousePress(w.form->Panel1, Qt::LeftButton, {}, QPoint(5, 9));
-  EXPECT_TRUE(w.session.Dragging);
+  EXPECT_TRUE(w.session.Drag.Dragging);
   QTest::mouseMove(w.form->Panel1, QPoint(50, 9));
   EXPECT_EQ(w.form->Panel1->x(), 274);
   QTest::mouseRelease(w.form->Panel1, Qt::LeftButton, {}, QPoint(50, 9));
-  EXPECT_FALSE(w.session.Dragging);
+  EXPECT_FALSE(w.session.Drag.Dragging);
   // The buttons, the fields and the track do nothing without a video.
   w.form->SpeedButton1Click(nullptr);
   w.form->SS_EDIT->SetText(QStringLiteral("05"));
   w.form->PaintBox1MouseDown(nullptr, ui::TMouseButton::mbLeft, {}, 100, 7);
-  EXPECT_EQ(w.session.RangeStart, 0);
-  EXPECT_EQ(w.session.RangeEnd, 0);
+  EXPECT_EQ(w.session.Video.RangeStart, 0);
+  EXPECT_EQ(w.session.Video.RangeEnd, 0);
 }
 
 TEST_F(Timeline, StartAndEndTakeThePositionOfTheFrameOnScreen) {
   ASSERT_TRUE(form->SeekVideoTo(2000000));  // shows 2.04 s
   form->SpeedButton1Click(form->SpeedButton1);
-  EXPECT_EQ(session.RangeStart, 2040000);
+  EXPECT_EQ(session.Video.RangeStart, 2040000);
   EXPECT_EQ(form->Panel1->x(), 316);          // frame 51
   EXPECT_EQ(StartFields(), "00:00:00");      // Start writes no fields
   ASSERT_TRUE(form->SeekVideoTo(6000000));
   form->SpeedButton2Click(form->SpeedButton2);
-  EXPECT_EQ(session.RangeEnd, 6040000);
+  EXPECT_EQ(session.Video.RangeEnd, 6040000);
   EXPECT_EQ(form->Panel2->x(), 399);          // frame 151
   EXPECT_EQ(EndFields(), "00:00:06");
   EXPECT_EQ(form->work_info->Caption(), "00:00:04:000");
@@ -184,8 +185,8 @@ TEST_F(Timeline, StartAndEndTakeThePositionOfTheFrameOnScreen) {
   // End at or before the start changes nothing but the position.
   ASSERT_TRUE(form->SeekVideoTo(1000000));
   form->SpeedButton2Click(form->SpeedButton2);
-  EXPECT_EQ(session.RangeEnd, 6040000);
-  EXPECT_EQ(session.PositionState.CurrentPos, 1040000);
+  EXPECT_EQ(session.Video.RangeEnd, 6040000);
+  EXPECT_EQ(session.Video.PositionState.CurrentPos, 1040000);
 }
 
 TEST_F(Timeline, TheTimeFieldsSetTheRangeWithinItsRules) {
@@ -208,8 +209,8 @@ TEST_F(Timeline, TheTimeFieldsSetTheRangeWithinItsRules) {
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string((form.get()->*s.field)->objectName().toStdString()) + " " + s.text);
     (form.get()->*s.field)->SetText(QString::fromLatin1(s.text));
-    EXPECT_EQ(session.RangeStart, s.rangeStart);
-    EXPECT_EQ(session.RangeEnd, s.rangeEnd);
+    EXPECT_EQ(session.Video.RangeStart, s.rangeStart);
+    EXPECT_EQ(session.Video.RangeEnd, s.rangeEnd);
     EXPECT_EQ((form.get()->*s.field)->Text(), s.fieldAfter);
     EXPECT_EQ(form->Panel1->x(), s.panel1);
     EXPECT_EQ(form->Panel2->x(), s.panel2);
@@ -221,21 +222,21 @@ TEST_F(Timeline, TheTimeFieldsSetTheRangeWithinItsRules) {
   form->SS_EDIT->selectAll();
   QTest::keyClicks(form->SS_EDIT, "-a");
   EXPECT_EQ(form->SS_EDIT->Text(), "09");
-  EXPECT_EQ(session.RangeStart, 4000000);
+  EXPECT_EQ(session.Video.RangeStart, 4000000);
 }
 
 TEST(TimelineFields, AStreamWithoutADurationIsBoundedByTheFilesDuration) {
   ConverterWindow w;
   // Matroska stores no duration for the video stream itself.
   w.Open(MakeClip("nostreamlength", "mkv", "-f lavfi -i testsrc2=size=64x48:rate=25:duration=4 -c:v libx264 -pix_fmt yuv420p"));
-  ASSERT_EQ(w.session.PositionState.FrameCount, 100);
+  ASSERT_EQ(w.session.Video.PositionState.FrameCount, 100);
   ASSERT_EQ(w.form->Probe->QueryVideoInfo().StreamDuration, -1);
   w.form->SS_EDIT->SetText(QStringLiteral("02"));
-  EXPECT_EQ(w.session.RangeStart, 2000000);
+  EXPECT_EQ(w.session.Video.RangeStart, 2000000);
   EXPECT_EQ(w.form->SS_EDIT->Text(), "02");
   w.form->SS_EDIT->SetText(QStringLiteral("05"));  // past the file's 4 s: reset, and 0 is taken
   EXPECT_EQ(w.form->SS_EDIT->Text(), "00");
-  EXPECT_EQ(w.session.RangeStart, 0);
+  EXPECT_EQ(w.session.Video.RangeStart, 0);
 }
 
 TEST_F(Timeline, TheTotalsCountTheOutputFramesOfTheSelection) {
@@ -246,7 +247,7 @@ TEST_F(Timeline, TheTotalsCountTheOutputFramesOfTheSelection) {
   form->RefreshSelectionTotals();
   EXPECT_EQ(form->total_info->Caption(), "Total:250 Frames.");
   EXPECT_EQ(form->work_info->Caption(), "00:00:10:000");
-  EXPECT_DOUBLE_EQ(session.SelectionSeconds, 10.0);
+  EXPECT_DOUBLE_EQ(session.Video.SelectionSeconds, 10.0);
   form->IPS->SetValue(0.5);
   EXPECT_EQ(form->total_info->Caption(), "Total:5 Frames.");
 }
@@ -261,7 +262,7 @@ TEST_F(Options, PresetsSetTheSizeWithoutCouplingAndTakeTheirProportion) {
   EXPECT_EQ(form->pic_width->Value(), 0);
   EXPECT_EQ(form->pic_height->Value(), 0);
   EXPECT_EQ(form->CheckBox5->Caption(), "Constrain Proportion");
-  EXPECT_EQ(session.OutputAspect, 0.0);
+  EXPECT_EQ(session.Video.OutputAspect, 0.0);
 
   const struct {
     int item, width, height;
@@ -275,7 +276,7 @@ TEST_F(Options, PresetsSetTheSizeWithoutCouplingAndTakeTheirProportion) {
     EXPECT_EQ(form->pic_width->Value(), p.width);
     EXPECT_EQ(form->pic_height->Value(), p.height);
     EXPECT_EQ(form->CheckBox5->Caption(), QStringLiteral("  Constrain Proportion  %1 : 1").arg(p.ratio));
-    EXPECT_TRUE(session.KeepAspect);
+    EXPECT_TRUE(session.Video.KeepAspect);
   }
   form->ComboBox2->SetItemIndex(1);  // "Custom" keeps the size
   form->ComboBox2Change(form->ComboBox2);
@@ -307,7 +308,7 @@ TEST_F(Options, TypingAWidthCouplesTheHeightAndLeavesTheTypedValue) {
   }
 
   // Written from code the partner follows, and the written field keeps its value.
-  session.OutputAspect = 2.35;
+  session.Video.OutputAspect = 2.35;
   form->pic_width->SetText(QStringLiteral("100"));
   EXPECT_EQ(form->pic_height->Value(), 43);
   EXPECT_EQ(form->pic_width->Value(), 100);
@@ -336,13 +337,13 @@ TEST_F(Options, RateAndTvWallValues) {
 }
 
 TEST_F(Options, RunSeeksToTheStartAndOpensTheSettingsDialog) {
-  TForm settings;
+  TRUN_FORM settings(session);
   int shown = 0;
   settings.OnShow = [&] {
     ++shown;
     QTimer::singleShot(0, [&] { settings.SetModalResult(mrCancel); });
   };
-  session.RUN_FORM = &settings;
+  session.Windows.RUN_FORM = &settings;
   form->RUN_BUTTONClick(form->RUN_BUTTON);  // no video
   EXPECT_EQ(shown, 0);
 
@@ -358,9 +359,9 @@ TEST_F(Options, RunSeeksToTheStartAndOpensTheSettingsDialog) {
   form->RUN_BUTTONClick(form->RUN_BUTTON);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(form->Probe->CurrentFramePts, 3040000);
-  EXPECT_EQ(session.PositionState.CurrentFrame, 75);
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, 75);
   EXPECT_EQ(form->SS_EDIT->Text(), "03");
-  session.RUN_FORM = nullptr;
+  session.Windows.RUN_FORM = nullptr;
 
   // Without the dialog Run stops after the seek.
   ASSERT_TRUE(form->SeekVideoTo(7000000));

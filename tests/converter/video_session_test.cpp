@@ -52,7 +52,7 @@ protected:
     for (TLabel* l : {form->duration_info, form->frame_info, form->size_info, form->aspect_info, form->fps_info,
                       form->work_info})
       EXPECT_TRUE(l->Caption().isEmpty()) << l->objectName().toStdString();
-    EXPECT_EQ(session.PositionState.FrameCount, 0);
+    EXPECT_EQ(session.Video.PositionState.FrameCount, 0);
     EXPECT_TRUE(form->OPEN_BUTTON->isEnabled());
   }
 };
@@ -63,14 +63,14 @@ TEST_F(VideoSession, OpeningShowsTheVideosValuesAndItsFirstFrameLetterboxed) {
   ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
   EXPECT_EQ(filterIndexSeen, 10);
   EXPECT_EQ(form->path->Text().toStdString(), clip.string());
-  EXPECT_EQ(session.VideoDuration, 10900000);
+  EXPECT_EQ(session.Video.VideoDuration, 10900000);
   EXPECT_EQ(form->Probe->QueryVideoInfo().StreamDuration, 10880000);
-  EXPECT_EQ(session.RangeStart, 0);
-  EXPECT_EQ(session.RangeEnd, 10900000);
-  EXPECT_EQ(session.PositionState.FrameRate, 25);
-  EXPECT_EQ(session.PositionState.FrameCount, 250);  // whole seconds only
-  EXPECT_EQ(session.FrameDuration, 43600);
-  EXPECT_EQ(session.PlayPos, 43600);                 // the first frame has been shown
+  EXPECT_EQ(session.Video.RangeStart, 0);
+  EXPECT_EQ(session.Video.RangeEnd, 10900000);
+  EXPECT_EQ(session.Video.PositionState.FrameRate, 25);
+  EXPECT_EQ(session.Video.PositionState.FrameCount, 250);  // whole seconds only
+  EXPECT_EQ(session.Video.FrameDuration, 43600);
+  EXPECT_EQ(session.Video.PlayPos, 43600);                 // the first frame has been shown
   EXPECT_EQ(form->duration_info->Caption(), "00:00:10:900");
   EXPECT_EQ(form->frame_info->Caption(), "250");
   EXPECT_EQ(form->size_info->Caption(), "320 x 240");
@@ -100,7 +100,7 @@ TEST_F(VideoSession, OpeningShowsTheVideosValuesAndItsFirstFrameLetterboxed) {
     EXPECT_EQ(preview.pixelColor(451, y), QColor(Qt::black));
     EXPECT_NE(preview.pixelColor(27 + 212, y), QColor(Qt::black));
   }
-  EXPECT_EQ(session.PositionState.CurrentFrame, 0);
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, 0);
 }
 
 TEST_F(VideoSession, FrameRatesAreTruncatedToWholeFrames) {
@@ -114,9 +114,9 @@ TEST_F(VideoSession, FrameRatesAreTruncatedToWholeFrames) {
     const std::string source = std::string("-f lavfi -i testsrc2=size=64x48:rate=") + r.rate + ":duration=2.5";
     Open(MakeClip("rate", "mkv", source + " -c:v libx264 -pix_fmt yuv420p"));
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(session.PositionState.FrameRate, r.expected);
+    EXPECT_EQ(session.Video.PositionState.FrameRate, r.expected);
     EXPECT_EQ(form->fps_info->Caption(), QString::number(r.expected) + " FPS");
-    EXPECT_EQ(session.PositionState.FrameCount, r.frameCount);
+    EXPECT_EQ(session.Video.PositionState.FrameCount, r.frameCount);
   }
 }
 
@@ -137,13 +137,13 @@ TEST_F(VideoSession, FilesThatCannotBeShownAreRefusedWithTheFormatMessage) {
     Open(r.file);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], kFormatMessage);
-    EXPECT_EQ(session.MessageMode, 1);
+    EXPECT_EQ(session.Message.MessageMode, TMessageMode::OkOnly);
     // The probe closed the video before; the window offers nothing of it any more.
     ExpectNoVideo();
     EXPECT_EQ(ui::CursorOf(form.get()), ui::TCursor::crDefault);
     // Play then ends at once without touching anything.
     form->PLAY_BUTTONClick(nullptr);
-    EXPECT_TRUE(session.Stopped);
+    EXPECT_TRUE(session.Flags.Stopped);
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(VideoSession, CancellingTheOpenDialogChangesNothing) {
   nextFile.reset();
   form->OPEN_BUTTONClick(form->OPEN_BUTTON);
   EXPECT_EQ(form->path->Text().toStdString(), TenNineClip().string());
-  EXPECT_EQ(session.PositionState.FrameCount, 250);
+  EXPECT_EQ(session.Video.PositionState.FrameCount, 250);
   EXPECT_TRUE(form->PLAY_BUTTON->isEnabled());
   EXPECT_TRUE(form->OPEN_BUTTON->isEnabled());
 }
@@ -171,15 +171,15 @@ TEST_F(VideoSession, AnEmptyLibraryFolderAsksForAReinstall) {
   // The next open tries again, from the right folder now.
   session.AppFolder = std::string(TARNIVO_PROGRAM_DIR) + "/";
   Open(TenNineClip());
-  EXPECT_EQ(session.PositionState.FrameCount, 250);
+  EXPECT_EQ(session.Video.PositionState.FrameCount, 250);
 }
 
 TEST_F(VideoSession, PlayStopsAtTheFirstFrameAtOrAfterTheRangesEnd) {
   Open(TenNineClip());
-  session.RangeEnd = 1000000;
+  session.Video.RangeEnd = 1000000;
   form->PLAY_BUTTONClick(form->PLAY_BUTTON);
   EXPECT_EQ(form->Probe->CurrentFramePts, 1000000);  // frame 25
-  EXPECT_TRUE(session.Stopped);
+  EXPECT_TRUE(session.Flags.Stopped);
   EXPECT_FALSE(form->Timer1.Enabled());
   // Already at the end: Play shows nothing more.
   const QImage before = Preview();
@@ -194,13 +194,13 @@ TEST_F(VideoSession, PauseEndsPlayAndThePositionDisplayFollowsIt) {
   form->PLAY_BUTTONClick(form->PLAY_BUTTON);
   const std::int64_t reached = form->Probe->CurrentFramePts;
   EXPECT_GT(reached, 0);
-  EXPECT_LT(reached, session.RangeEnd);
-  EXPECT_TRUE(session.Stopped);
+  EXPECT_LT(reached, session.Video.RangeEnd);
+  EXPECT_TRUE(session.Flags.Stopped);
   // The 200 ms display wrote the start fields while playing; Timer1Timer writes the position.
   form->Timer1Timer();
   EXPECT_EQ(StartFields(), QStringLiteral("00:00:%1").arg(reached / 1000000, 2, 10, QLatin1Char('0')));
-  EXPECT_EQ(session.PositionState.CurrentFrame, std::llround(reached / 1e6 * 25));
-  EXPECT_EQ(session.RangeStart, 0);  // the fields' handlers ignored the program's writes
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, std::llround(reached / 1e6 * 25));
+  EXPECT_EQ(session.Video.RangeStart, 0);  // the fields' handlers ignored the program's writes
 }
 
 TEST_F(VideoSession, StopPreviousAndNextMoveThePositionAsTheButtonsSay) {
@@ -213,19 +213,19 @@ TEST_F(VideoSession, StopPreviousAndNextMoveThePositionAsTheButtonsSay) {
   EXPECT_EQ(form->Probe->CurrentFramePts, 1280000);
   EXPECT_EQ(StartFields(), "00:00:01");
   EXPECT_EQ(EndFields(), "00:00:10");
-  EXPECT_EQ(session.PositionState.CurrentFrame, 31);  // Round(1.24 × 25)
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, 31);  // Round(1.24 × 25)
 
   form->NEXT_BUTTONClick(form->NEXT_BUTTON);
   EXPECT_EQ(form->Probe->CurrentFramePts, 1320000);
-  EXPECT_EQ(session.PositionState.CurrentFrame, 33);
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, 33);
 
-  session.RangeStart = 3000000;
+  session.Video.RangeStart = 3000000;
   form->STOP_BUTTONClick(form->STOP_BUTTON);
-  EXPECT_EQ(session.PositionState.CurrentPos, 3000000);
+  EXPECT_EQ(session.Video.PositionState.CurrentPos, 3000000);
   EXPECT_EQ(form->Probe->CurrentFramePts, 3040000);
   EXPECT_EQ(StartFields(), "00:00:03");
-  EXPECT_EQ(session.PositionState.CurrentFrame, 75);
-  EXPECT_TRUE(session.Stopped);
+  EXPECT_EQ(session.Video.PositionState.CurrentFrame, 75);
+  EXPECT_TRUE(session.Flags.Stopped);
 
   // A seek that lands on the first key frame (stamped 0) still catches up to its target.
   ASSERT_TRUE(form->SeekVideoTo(500000));
@@ -253,10 +253,10 @@ TEST_F(VideoSession, EscapeDuringTheCatchUpGivesTheSeekUpAndLeavesThePreview) {
   // A real key press reaches the window through its key preview while the catch-up pumps.
   QTimer::singleShot(20, form.get(), [this] { QTest::keyPress(form.get(), Qt::Key_Escape); });
   EXPECT_FALSE(form->SeekVideoTo(9000000));
-  EXPECT_TRUE(session.EscapeHeld);
+  EXPECT_TRUE(session.Flags.EscapeHeld);
   EXPECT_EQ(Preview(), before);
   QTest::keyRelease(form.get(), Qt::Key_Escape);
-  EXPECT_FALSE(session.EscapeHeld);
+  EXPECT_FALSE(session.Flags.EscapeHeld);
 
   // With Escape held, Previous gives its seek up and writes no field.
   ASSERT_TRUE(form->SeekVideoTo(9500000));
@@ -280,19 +280,19 @@ TEST_F(VideoSession, OpenPlayAndCloseThroughTheWindowsOwnButtons) {
   form->Show();
   nextFile = QString::fromStdString(TenNineClip().string());
   QTest::mouseClick(form->OPEN_BUTTON, Qt::LeftButton);
-  ASSERT_EQ(session.PositionState.FrameCount, 250);
+  ASSERT_EQ(session.Video.PositionState.FrameCount, 250);
   // Close while playing, and while a seek catches up: both loops end, and nothing touches the
   // probe once the window has gone.
   QTimer::singleShot(300, form.get(), [this] { QTest::mouseClick(form->EXIT_BUTTON, Qt::LeftButton); });
   QTest::mouseClick(form->PLAY_BUTTON, Qt::LeftButton);
-  EXPECT_TRUE(session.Stopped);
+  EXPECT_TRUE(session.Flags.Stopped);
   EXPECT_FALSE(form->isVisible());
   form->Show();
-  session.EscapeHeld = false;
+  session.Flags.EscapeHeld = false;
   QTimer::singleShot(5, form.get(), [this] { form->Close(); });
   EXPECT_FALSE(form->SeekVideoTo(9960000));  // from the key frame at 9 s
   form.reset();
-  session.Form1 = nullptr;
+  session.Windows.Form1 = nullptr;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ int TApplication::Run() {
   return exec();
 }
 
-void TApplication::ProcessMessages() { processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() { ui::PumpOnce(); }
 
 void TApplication::Minimize() {
   if (mainForm_) mainForm_->showMinimized();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 
+#include "ui/pump.h"
+
 class TForm;
 class QWidget;
 
@@ -66,7 +68,7 @@ public:
 
   // Shows the main form and runs the message loop until the program ends.
   int Run();
-  // Runs every handler that is due, then returns.
+  // Runs every handler that is due, then returns (the programs' one pump, ui::PumpOnce).
   void ProcessMessages();
   void Minimize();
   void Terminate();

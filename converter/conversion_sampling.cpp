@@ -1,0 +1,49 @@
+#include "conversion_sampling.h"
+
+#include <exception>
+
+#include "conversion_host.h"
+#include "conversion_names.h"
+#include "conversion_video.h"
+#include "session_state.h"
+
+TSampleClock::TSampleClock(TVideoRange& state, TConversionVideo& video, const TConversionHost& host, double rate)
+    : state_(state), video_(video), host_(host), rate_(rate) {}
+
+std::int64_t TSampleClock::FrameTime() const {
+  const std::int64_t pts = video_.CurrentFramePts();
+  return pts > 0 ? pts : state_.PlayPos;
+}
+
+void TSampleClock::Advance() { state_.PositionState.CurrentPos += OutputIntervalFor(rate_); }
+
+void TSampleClock::MoveToSample() {
+  const std::int64_t& current = state_.PositionState.CurrentPos;
+  if (rate_ <= 0.3) {
+    video_.SeekVideoTo(current);
+    return;
+  }
+  video_.DecodeNextFrame();
+  if (!video_.FrameDecoded()) return;
+  state_.PlayPos += state_.FrameDuration;
+  std::int64_t frameTime = FrameTime();
+  while (current > frameTime) {
+    if (host_.Cancelled() || !video_.FrameDecoded()) break;
+    video_.WaitPumping(1);
+    video_.DecodeNextFrame();
+    state_.PlayPos += state_.FrameDuration;
+    frameTime = FrameTime();
+  }
+}
+
+bool TSampleClock::Step() {
+  try {
+    Advance();
+    if (FrameTime() > state_.RangeEnd) return false;
+    if (state_.PositionState.CurrentPos > state_.RangeEnd) return false;
+    MoveToSample();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}

@@ -1,0 +1,80 @@
+// The plan of a conversion run: the dialog's format, folder and option panels, and the main
+// window's video, output size, resample style, effect, rate and layout, read once at Run.
+#include "main_form.h"
+#include "resample_style.h"
+#include "run_form.h"
+#include "session_state.h"
+#include "imaging/io_params.h"
+
+namespace {
+
+// The last of the checked buttons wins, as when each one set the value in turn.
+template <class T>
+std::optional<T> Chosen(std::initializer_list<std::pair<const TRadioButton*, T>> buttons) {
+  std::optional<T> chosen;
+  for (const auto& [button, value] : buttons)
+    if (button->Checked()) chosen = value;
+  return chosen;
+}
+
+std::optional<int> TiffCompressionOf(const QString& text) {
+  // The list is editable: text that names no item leaves the compression as it was.
+  if (text == QLatin1String("UNCOMPRESSED")) return ioTIFF_UNCOMPRESSED;
+  if (text == QLatin1String("LZW")) return ioTIFF_LZW;
+  if (text == QLatin1String("JPEG")) return ioTIFF_JPEG;
+  if (text == QLatin1String("ZIP")) return ioTIFF_ZIP;
+  return std::nullopt;
+}
+
+}  // namespace
+
+TConversionPlan TRUN_FORM::ReadPlan() const {
+  const TForm1& main = *Session.Windows.Form1;
+  TConversionPlan plan;
+  plan.Format = OutputFormatOf(ComboBox1->ItemIndex());
+  plan.ToTypedFolder = RadioButton2->Checked();
+  plan.TypedFolder = Edit1->Text().toStdString();
+  const std::string videoPath = main.path->Text().toStdString();
+  plan.Folder = OutputFolderFor(videoPath, plan.ToTypedFolder, plan.TypedFolder);
+  plan.Base = BaseNameOf(videoPath);
+
+  plan.OutputWidth = main.pic_width->Value();
+  plan.OutputHeight = main.pic_height->Value();
+  plan.Filter = ResampleFilterOfStyle(main.ComboBox1->ItemIndex());
+  plan.Effect = main.ChosenEffect();
+  plan.Rate = main.IPS->Value();
+  if (main.RadioButton2->Checked())
+    plan.Wall = TWallLayout{main.row_info->Value(), main.col_info->Value(), static_cast<double>(main.space_info->Value())};
+
+  // Without a quality checked the image keeps its defaults, which are those of "General".
+  plan.GifQuality = RadioButton3->Checked()   ? TGifQuality::Best
+                    : RadioButton4->Checked() ? TGifQuality::General
+                    : RadioButton5->Checked() ? TGifQuality::Good
+                                              : TGifQuality::General;
+  plan.FrameDelay = FrameDelayFor(ani_delay->Text().toStdString());
+
+  TStillOptions& still = plan.Still;
+  still.JpegQuality = jpeg_quality->Value();
+  if (bmp_bw->Checked() || bmp_bw1->Checked())
+    still.Bmp = bmp_bw->Checked() ? TBmpOption::BlackWhite : TBmpOption::BlackWhiteDithered;
+  else if (bmp_16->Checked())
+    still.Bmp = TBmpOption::Colors16;
+  else if (bmp_256->Checked())
+    still.Bmp = TBmpOption::Colors256;
+  else if (bmp_24->Checked())
+    still.Bmp = TBmpOption::TrueColor;
+  still.TgaDepth = Chosen<TStillDepth>(
+      {{tga_bw, TStillDepth::Monochrome}, {tga_256, TStillDepth::Colors256}, {tga_24, TStillDepth::TrueColor}});
+  still.TgaCompressed = tga_comession->Checked();
+  still.TiffDepth = Chosen<TStillDepth>(
+      {{TIF_BW, TStillDepth::Monochrome}, {TIF_256, TStillDepth::Colors256}, {TIF_24, TStillDepth::TrueColor}});
+  still.TiffCompression = TiffCompressionOf(TIF_COMBOBOX1->Text());
+  still.IconColours = Chosen<TIconColours>(
+      {{ico_16, TIconColours::Colors16}, {ico_256, TIconColours::Colors256}, {ico_32, TIconColours::TrueColor}});
+  still.IconSize = Chosen<int>({{ico_size_16, 16}, {ico_size_32, 32}, {ico_size_64, 64}});
+  if (ico_tc->Checked()) {
+    const QColor c = ico_c->BrushColor();
+    still.IconTransparent = ColorToTriple(static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16)));
+  }
+  return plan;
+}

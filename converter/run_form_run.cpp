@@ -1,0 +1,82 @@
+// The dialog's side of a conversion run: RunConversion reads the plan and runs it with the dialog
+// as the host, which answers the run's questions, shows its progress, pumps, passes the stop on,
+// and turns the failures the run reports into the program's messages.
+#include "conversion_host.h"
+#include "conversion_run.h"
+#include "main_form.h"
+#include "message_form.h"
+#include "run_form.h"
+#include "session_state.h"
+#include "ui/cursors.h"
+#include "ui/pump.h"
+
+class TRUN_FORM::Host : public TConversionHost {
+public:
+  explicit Host(TRUN_FORM& form) : form_(form), session_(form.Session) {}
+
+  TAnswer Ask(TMessageMode mode, const std::string& text, const std::string& hint) override {
+    TLabel* label = session_.Windows.sure_Form ? session_.Windows.sure_Form->Label1 : nullptr;
+    const bool hinted = label && !hint.empty();
+    if (hinted) {
+      label->SetHint(QString::fromStdString(hint));
+      label->SetShowHint(true);
+    }
+    const TAnswer answer = form_.Ask(mode, QString::fromStdString(text));
+    if (hinted) label->SetShowHint(false);
+    return answer;
+  }
+  TAnswer LastAnswer() const override { return AnswerOf(session_.Message); }
+
+  void SetProgressRange(int minimum, int maximum) override {
+    form_.Gauge1->SetMinValue(minimum);
+    form_.Gauge1->SetMaxValue(maximum);
+  }
+  void SetProgress(int value) override { form_.Gauge1->SetValue(value); }
+
+  void Pump() override { ui::PumpOnce(); }
+  void PumpFor(int milliseconds) override { ui::PumpFor(milliseconds); }
+
+  // The Run and close buttons (and closing by the window system) set the request while the run
+  // pumps messages.
+  void StartStoppable() override { session_.Flags.CancelRequested = false; }
+  bool Cancelled() const override { return session_.Flags.CancelRequested; }
+  void EnableDialog(bool enabled) override { form_.setEnabled(enabled); }
+  void ShowHourglass(bool shown) override {
+    ui::SetCursor(&form_, shown ? ui::TCursor::crHourGlass : ui::TCursor::crDefault);
+  }
+
+  // What fails in the run reaches the dialog as a value, and the dialog says it in the program's
+  // words: the forms turn what reaches them into the program's messages.
+  void ReportFolderProblem(TFolderProblem problem) override {
+    form_.Ask(TMessageMode::OkOnly, problem == TFolderProblem::NoneTyped
+                                        ? QStringLiteral("          Please select output folder!")
+                                        : QStringLiteral("          Error! current path is disabled!"));
+  }
+  void ReportUnwritten(const TConversionTally& tally) override {
+    form_.Ask(TMessageMode::OkOnly, QStringLiteral("          %1 output file(s) could not be written:\r").arg(tally.Failed) +
+                                        QString::fromStdString(tally.FirstFailure));
+  }
+
+private:
+  TRUN_FORM& form_;
+  TConverterSession& session_;
+};
+
+void TRUN_FORM::RunConversion() {
+  Session.Flags.ConversionRunning = true;
+  Session.Message.AnswerYesToAll = false;
+  LastTally = {};
+  // Whichever way the run ends, also by a failure that escapes it, the dialog is usable again.
+  struct EndGuard {
+    TRUN_FORM& form;
+    ~EndGuard() {
+      form.setEnabled(true);
+      ui::SetCursor(&form, ui::TCursor::crDefault);
+      form.Session.Flags.ConversionRunning = false;
+    }
+  } guard{*this};
+  const TConversionPlan plan = ReadPlan();
+  Host host(*this);
+  TConversionRun run(plan, Session.Video, Video(), Session.Windows.Form1->save_image, host);
+  LastTally = run.Run();
+}
