@@ -122,6 +122,44 @@ TEST(ResampleReference, RowsSplitOverThreadsGiveTheSinglePicture) {
     }
 }
 
+TEST(ResampleReference, WideAndNarrowStepsGiveTheSamePicture) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{640, 360, 320, 180}, {641, 479, 319, 239}, {37, 23, 100, 61}, {1, 9, 5, 3},  {9, 1, 3, 5},
+               {6, 4, 1, 1},        {2, 2, 3, 3},         {3, 5, 2, 7},      {16, 8, 7, 9}, {7, 200, 13, 9}};
+  for (TResampleFilter filter : {rfBSpline, rfLanczos3})
+    for (const Case& c : cases) {
+      TBitmap src, wide, narrow;
+      Busy(src, c.sw, c.sh);
+      TResampler(TResampleSteps::Widest).Resample(src, wide, c.dw, c.dh, filter, 1);
+      TResampler(TResampleSteps::Narrow).Resample(src, narrow, c.dw, c.dh, filter, 1);
+      for (int y = 0; y < c.dh; ++y)
+        ASSERT_EQ(std::memcmp(wide.ScanLine(y), narrow.ScanLine(y), std::size_t(c.dw) * 3), 0)
+            << "filter " << filter << " " << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh << " row " << y;
+    }
+}
+
+TEST(ResampleReference, AResamplerKeptAcrossFramesGivesEachFrameItsOwnWeights) {
+  // One object through changes of source size, output size and filter, some axes staying as they
+  // were: every picture must be the one a fresh resample makes.
+  struct Step {
+    int sw, sh, dw, dh;
+    TResampleFilter filter;
+  } steps[] = {{64, 48, 32, 24, rfLanczos3}, {64, 48, 32, 24, rfLanczos3}, {64, 48, 32, 24, rfBSpline},
+               {64, 40, 32, 24, rfBSpline},  {50, 40, 32, 24, rfBSpline},  {50, 40, 31, 24, rfBSpline},
+               {50, 40, 31, 24, rfNone},     {50, 40, 31, 24, rfLanczos3}, {48, 64, 24, 32, rfLanczos3}};
+  TResampler kept;
+  for (const Step& s : steps) {
+    TBitmap src, reused, fresh;
+    Busy(src, s.sw, s.sh);
+    kept.Resample(src, reused, s.dw, s.dh, s.filter, 1);
+    ResampleBitmap(src, fresh, s.dw, s.dh, s.filter, 1);
+    for (int y = 0; y < s.dh; ++y)
+      ASSERT_EQ(std::memcmp(reused.ScanLine(y), fresh.ScanLine(y), std::size_t(s.dw) * 3), 0)
+          << s.sw << "x" << s.sh << "->" << s.dw << "x" << s.dh << " filter " << s.filter << " row " << y;
+  }
+}
+
 TEST(ResampleReference, ResamplingIntoItsOwnSourceWorks) {
   TBitmap picture, copy, expected;
   Busy(picture, 45, 31);
