@@ -9,9 +9,11 @@
 # scaled with Lanczos after, as the converter itself converts to blue-green-red at the frame's size
 # and then resamples; ffmpeg's two-pass scales in its 4:2:0 planes and takes what it gets.
 #
-# "Best" waits 60 ms per frame in its finishing, as it is specified to; "work s" is its wall time
-# without those waits, and its CPU time includes whatever the waits cost. t/ff is our work time over
-# ffmpeg's two-pass wall time, B/ff the bytes over ffmpeg's. Our run starts, as the main window's
+# "work s" is the conversion as the driver times it, from the seek to the selection start to the
+# written file (the program's start-up and the clip's opening left out), without the 60 ms per frame
+# that "Best" waits in its finishing as it is specified to; CPU time is the whole program's and
+# includes whatever those waits cost. t/ff is our work time over ffmpeg's two-pass wall time, B/ff
+# the bytes over ffmpeg's. Our run starts, as the main window's
 # seek does, with the frame after the one at the selection start, so our GIF is compared with
 # source frames 1 to 50 and the peers' with frames 0 to 49.
 #
@@ -146,10 +148,10 @@ for clip in "${clips[@]}"; do
       rm -f "$tmp/$clip-6s.gif"
       /usr/bin/time -v -o "$tmp/ours.mem" -- /usr/bin/time -f "%e %U %S" -o "$tmp/ours.t" \
         "$driver" "$file" "$tmp" "$q" 10 5 >"$tmp/ours.report" 2>"$tmp/driver.log"
-      read -r _ waits <"$tmp/ours.report"
+      read -r total waits <"$tmp/ours.report"
       read -r wall user system <"$tmp/ours.t"
       echo "$wall" >>"$tmp/$q.walls"
-      awk -v w="$waits" -v all="$wall" 'BEGIN{print all - w}' >>"$tmp/$q.works"
+      awk -v t="$total" -v w="$waits" 'BEGIN{print t - w}' >>"$tmp/$q.works"
       awk -v u="$user" -v s="$system" 'BEGIN{print u + s}' >>"$tmp/$q.cpus"
     done
     wall=$(median <"$tmp/$q.walls")
@@ -163,8 +165,8 @@ for clip in "${clips[@]}"; do
   done
 done
 cat <<'NOTE'
-(wall s and CPU s: the whole program, start-up included; work s: ours without Best's specified waits
-of 60 ms per frame; dR dG dB: mean difference per channel against the reference, in levels; t/ff and
+(wall s and CPU s: the whole program, start-up included; work s: our conversion from the seek to the
+written file, without Best's specified waits of 60 ms per frame; dR dG dB: mean difference per channel against the reference, in levels; t/ff and
 B/ff: ours / ffmpeg two-pass for time (our work time) and bytes; p3-ff: blurred PSNR minus ffmpeg's,
 in dB; MB: peak resident memory. Raw 24-bit frames of one run: 50 x 320 x 180 x 3 = 8.6 MB.)
 NOTE
