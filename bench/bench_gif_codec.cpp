@@ -1,7 +1,11 @@
 // Our LZW image-data coder against giflib's, on the same 640 x 480 frames of 256 colours: a
 // natural-looking one (smooth shading, texture and edges) and a flat one (large areas of one
-// colour). Prints throughput in megapixels per second and, at the end, ours / giflib for both
-// directions (above 1: ours is faster).
+// colour); and, encoding only, on the conversion's own frames: 20 frames of ffmpeg's testsrc2 and
+// mandelbrot clips (decoded once by ffmpeg into the build's bench-data folder when missing),
+// resampled to 320 x 180 with Lanczos 3 and turned into an animated GIF's frames as the converter
+// does at General, Good and Best (reduction, clean-up, and the colour-table merge or the shared
+// strip palette), each frame coded with its own table size. Prints throughput in megapixels per
+// second and, at the end, ours / giflib for both directions (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -15,8 +19,13 @@
 #include <vector>
 
 #include "gdi/stream.h"
+#include "gif/gif_cleanup.h"
 #include "gif/gif_decoder.h"
 #include "gif/gif_encoders.h"
+#include "gif/gif_frame.h"
+#include "gif/gif_image.h"
+#include "imaging/frame_strip.h"
+#include "imaging/resample.h"
 #include "build_note.h"
 
 namespace {
@@ -160,6 +169,168 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// --- the conversion's frames ---------------------------------------------------------------------
+
+struct CodedFrame {
+  int width = 0, height = 0, bits = 8, limit = 256;
+  Bytes px;
+};
+using FrameSet = std::vector<CodedFrame>;
+
+constexpr int kClipFrames = 20, kClipWidth = 640, kClipHeight = 360, kOutWidth = 320, kOutHeight = 180;
+const char* const kClips[] = {"testsrc2", "mandelbrot"};
+const char* const kQualities[] = {"General", "Good", "Best"};
+
+// 20 frames of the clip as the probe hands them over: 640 x 360, blue-green-red.
+std::vector<std::unique_ptr<TBitmap>> ClipFrames(const std::string& clip) {
+  const std::string folder = TARNIVO_BENCH_DATA;
+  const std::string file = folder + "/" + clip + ".bgr";
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) {
+    const std::string command = "mkdir -p '" + folder + "' && ffmpeg -nostdin -v error -y -f lavfi -i " + clip +
+                                "=size=640x360:rate=10 -frames:v " + std::to_string(kClipFrames) +
+                                " -c:v libx264 -crf 12 -pix_fmt yuv420p -f mp4 '" + file + ".mp4' && ffmpeg -nostdin -v error -y -i '" +
+                                file + ".mp4' -pix_fmt bgr24 -f rawvideo '" + file + ".part' && mv '" + file + ".part' '" + file + "'";
+    if (std::system(command.c_str()) != 0 || !(in = std::fopen(file.c_str(), "rb")))
+      throw std::runtime_error("cannot make the frames of " + clip + " with ffmpeg");
+  }
+  std::vector<std::unique_ptr<TBitmap>> frames;
+  for (int k = 0; k < kClipFrames; ++k) {
+    auto frame = std::make_unique<TBitmap>(kClipWidth, kClipHeight, pf24bit);
+    for (int y = 0; y < kClipHeight; ++y)
+      if (std::fread(frame->ScanLine(y), 3, kClipWidth, in) != static_cast<std::size_t>(kClipWidth))
+        throw std::runtime_error("short frames file " + file);
+    frames.push_back(std::move(frame));
+  }
+  std::fclose(in);
+  return frames;
+}
+
+// The frames of one clip at one quality as the animated GIF holds them when it is written.
+FrameSet ConversionFrames(const std::string& clip, const std::string& quality) {
+  TGIFImage image;
+  const bool best = quality == "Best";
+  if (best) image.ReductionMode = ReduceQuantize;
+  if (quality == "Good") image.DitherKind = DitherFloydSteinberg;
+  TResampler resampler;
+  TFrameStrip strip(kOutWidth, kOutHeight);
+  TBitmap sized;
+  for (const auto& frame : ClipFrames(clip)) {
+    resampler.Resample(*frame, sized, kOutWidth, kOutHeight, rfLanczos3, 1);
+    if (best) strip.AppendFrame(sized);
+    else image.AppendFrame(&sized);
+  }
+  if (best) {
+    TMemoryStream bmp;
+    TIOParamsVals params;
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 1;
+    WriteBmpStrip(strip, params, bmp);
+    bmp.SetPosition(0);
+    TBmpStripReader reader(bmp);
+    for (int k = 0; k < strip.FrameCount(); ++k) {
+      reader.ReadBand(static_cast<std::int64_t>(kOutHeight) * k, sized);
+      image.AppendFrame(&sized);
+    }
+    image.CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupReduceColors,
+                        ReduceNone, DitherNearest, 8);
+  } else {
+    image.CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8);
+    image.MergeColorTables();
+  }
+  FrameSet set;
+  for (int i = 0; i < image.FrameList().ItemCount(); ++i) {
+    const TGIFSubImage& f = *image.FrameList().FrameAt(i);
+    if (!f.PixelData()) continue;
+    CodedFrame c;
+    c.width = f.FrameWidth();
+    c.height = f.FrameHeight();
+    if (f.LocalColorTable().ColorCount() > 0) {
+      c.bits = f.LocalColorTable().TableBits();
+      c.limit = f.LocalColorTable().ColorCount();
+    } else {
+      c.bits = image.MaxTableBits();
+      c.limit = 1 << c.bits;
+    }
+    c.px.assign(f.PixelData(), f.PixelData() + f.PixelDataSize());
+    set.push_back(std::move(c));
+  }
+  return set;
+}
+
+const FrameSet& Conversion(int index) {
+  static std::map<int, FrameSet> sets;
+  auto it = sets.find(index);
+  if (it == sets.end()) it = sets.emplace(index, ConversionFrames(kClips[index / 3], kQualities[index % 3])).first;
+  return it->second;
+}
+std::string ConversionName(int index) { return std::string(kClips[index / 3]) + " " + kQualities[index % 3]; }
+std::int64_t PixelsOf(const FrameSet& set) {
+  std::int64_t n = 0;
+  for (const CodedFrame& f : set) n += static_cast<std::int64_t>(f.width) * f.height;
+  return n;
+}
+
+std::int64_t OursEncodeSet(const FrameSet& set, TMemoryStream& out) {
+  out.SetSize(PixelsOf(set) + 4096 * static_cast<std::int64_t>(set.size()));
+  out.SetPosition(0);
+  for (const CodedFrame& f : set) {
+    TLZWEncoder encoder;
+    encoder.EncodeImage(out, f.bits, f.width, f.height, false, f.px.data(), f.limit);
+  }
+  const std::int64_t size = out.Position();
+  out.SetSize(size);
+  return size;
+}
+
+Bytes GiflibEncodeSet(const FrameSet& set) {
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(PixelsOf(set)));
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, WriteToBytes, &error);
+  bool ok = gif && EGifPutScreenDesc(gif, kOutWidth, kOutHeight, 8, 0, nullptr) == GIF_OK;
+  std::vector<GifColorType> colors(256, GifColorType{0, 0, 0});
+  for (const CodedFrame& f : set) {
+    ColorMapObject* map = GifMakeMapObject(1 << std::max(f.bits, 1), colors.data());
+    ok = ok && EGifPutImageDesc(gif, 0, 0, f.width, f.height, false, map) == GIF_OK;
+    for (int y = 0; ok && y < f.height; ++y)
+      ok = EGifPutLine(gif, const_cast<GifPixelType*>(f.px.data() + static_cast<std::size_t>(y) * f.width), f.width) ==
+           GIF_OK;
+    GifFreeMapObject(map);
+  }
+  if (!gif || EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("giflib encode failed");
+  return out;
+}
+
+void BM_EncodeConversion_Ours(benchmark::State& state) {
+  const FrameSet& set = Conversion(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    TMemoryStream out;
+    bytes = static_cast<std::size_t>(OursEncodeSet(set, out));
+    benchmark::DoNotOptimize(out.Memory());
+  }
+  state.SetItemsProcessed(state.iterations() * PixelsOf(set));
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(ConversionName(static_cast<int>(state.range(0))));
+}
+
+void BM_EncodeConversion_Giflib(benchmark::State& state) {
+  const FrameSet& set = Conversion(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Bytes file = GiflibEncodeSet(set);
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.SetItemsProcessed(state.iterations() * PixelsOf(set));
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(ConversionName(static_cast<int>(state.range(0))));
+}
+
+BENCHMARK(BM_EncodeConversion_Ours)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeConversion_Giflib)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
 // --- benchmarks ----------------------------------------------------------------------------------
 
 void BM_Encode_Ours(benchmark::State& state) {
@@ -254,6 +425,17 @@ int main(int argc, char** argv) {
       const double b = kPixels / theirs->second / 1e6;
       std::printf("%-10s %-8s %14.1f %14.1f %16.2f\n", dir, KindName(kind), a, b, a / b);
     }
+  std::printf("\n%-10s %-20s %14s %14s %16s\n", "direction", "conversion frames", "ours Mpx/s", "giflib Mpx/s",
+              "ours / giflib");
+  for (int index = 0; index < 6; ++index) {
+    const std::string suffix = "/" + std::to_string(index);
+    const auto ours = reporter.seconds.find("BM_EncodeConversion_Ours" + suffix);
+    const auto theirs = reporter.seconds.find("BM_EncodeConversion_Giflib" + suffix);
+    if (ours == reporter.seconds.end() || theirs == reporter.seconds.end()) continue;
+    const double pixels = static_cast<double>(PixelsOf(Conversion(index)));
+    const double a = pixels / ours->second / 1e6, b = pixels / theirs->second / 1e6;
+    std::printf("%-10s %-20s %14.1f %14.1f %16.2f\n", "Encode", ConversionName(index).c_str(), a, b, a / b);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -169,6 +169,30 @@ BENCHMARK_CAPTURE(FixedPath, websafe_floyd, ReduceWebSafe, DitherFloydSteinberg)
 BENCHMARK_CAPTURE(FixedPath, grey_nearest, ReduceGrayScale, DitherNearest)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FixedPath, grey_floyd, ReduceGrayScale, DitherFloydSteinberg)->Unit(benchmark::kMillisecond);
 
+// The frames of a "Best" strip: colours that all stand in one palette already (here each frame's
+// own octree palette of 256), reduced again by the octree, nearest colour, as they are appended.
+const std::vector<std::unique_ptr<TBitmap>>& PaletteFrames() {
+  static const std::vector<std::unique_ptr<TBitmap>> frames = [] {
+    std::vector<std::unique_ptr<TBitmap>> out;
+    for (Frame& f : Frames()) {
+      auto reduced = ReduceBitmapColors(*f.bitmap, ReduceQuantize, DitherNearest, 8, 0);
+      reduced->SetPixelFormat(pf24bit);
+      out.push_back(std::move(reduced));
+    }
+    return out;
+  }();
+  return frames;
+}
+
+void BM_OctreeOfPaletteColours(benchmark::State& state) {
+  auto& frames = PaletteFrames();
+  std::size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReduceBitmapColors(*frames[i++ % frames.size()], ReduceQuantize, DitherNearest, 8, 0));
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_OctreeOfPaletteColours)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +219,8 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10.2f %10.2f %14.2f\n", "libimagequant", liq, liqPsnr / n, liqBlur / n);
   if (ours > 0 && liq > 0) std::printf("time ratio ours / libimagequant: %.4f\n", ours / liq);
   std::printf("\nfixed palettes, %d x %d frames          ms/frame      Mpx/s\n", kWidth, kHeight);
+  if (const double ms = recorder.timeMs["BM_OctreeOfPaletteColours"]; ms > 0)
+    std::printf("%-38s %8.3f %10.1f\n", "octree of 256 palette colours, nearest", ms, kWidth * kHeight / ms / 1000.0);
   for (const char* path : {"websafe_nearest", "websafe_floyd", "grey_nearest", "grey_floyd"}) {
     const double ms = recorder.timeMs[std::string("FixedPath/") + path];
     if (ms > 0) std::printf("%-38s %8.3f %10.1f\n", path, ms, kWidth * kHeight / ms / 1000.0);

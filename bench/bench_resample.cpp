@@ -2,6 +2,9 @@
 // Lanczos 3 filters and with swscale (bicubic and Lanczos, the same picture layout, one thread), and
 // prints the time per frame and the ratio ours / swscale for each pair: ours on one thread, and
 // apart from that ours with the rows split over threads as a large frame gets them by default.
+// Both sides work out their filter weights once and use them for every frame, as a conversion does
+// (swscale in its context, ours in the resampler); "fresh weights" is ours working them out for
+// every frame.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -42,13 +45,22 @@ const TBitmap& Source() {
 void Resample(benchmark::State& state, TResampleFilter filter, int threads) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   TBitmap out;
+  TResampler resampler;
   for (auto _ : state) {
-    ResampleBitmap(Source(), out, w, h, filter, threads);
+    resampler.Resample(Source(), out, w, h, filter, threads);
     benchmark::DoNotOptimize(out.ScanLine(0));
   }
 }
 void Ours(benchmark::State& state, TResampleFilter filter) { Resample(state, filter, 1); }
 void OursThreaded(benchmark::State& state, TResampleFilter filter) { Resample(state, filter, 0); }
+void OursFreshWeights(benchmark::State& state, TResampleFilter filter) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  TBitmap out;
+  for (auto _ : state) {
+    ResampleBitmap(Source(), out, w, h, filter, 1);
+    benchmark::DoNotOptimize(out.ScanLine(0));
+  }
+}
 
 void Swscale(benchmark::State& state, int flags) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -70,6 +82,8 @@ BENCHMARK_CAPTURE(Ours, bspline, rfBSpline)->Args({320, 240})->Args({1280, 960})
 BENCHMARK_CAPTURE(Swscale, bicubic, SWS_BICUBIC)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, lanczos3, rfLanczos3)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Swscale, lanczos, SWS_LANCZOS)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursFreshWeights, bspline, rfBSpline)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursFreshWeights, lanczos3, rfLanczos3)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursThreaded, bspline, rfBSpline)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(OursThreaded, lanczos3, rfLanczos3)->Args({320, 240})->Args({1280, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -84,12 +98,14 @@ int main(int argc, char** argv) {
   std::printf("\n640 x 480 24-bit frame, ms per frame (ratio: ours / swscale, below 1 ours is faster)\n");
   const char* pairs[][3] = {{"Ours/bspline", "Swscale/bicubic", "B-spline vs bicubic"},
                             {"Ours/lanczos3", "Swscale/lanczos", "Lanczos 3 vs Lanczos"}};
-  for (const char* threads : {"", "Threaded"}) {
-    std::printf("%s\n", *threads ? "ours with the rows split over threads:" : "ours on one thread:");
+  for (const char* threads : {"", "FreshWeights", "Threaded"}) {
+    std::printf("%s\n", std::string(threads) == "Threaded"       ? "ours with the rows split over threads:"
+                        : std::string(threads) == "FreshWeights" ? "ours on one thread, fresh weights for every frame:"
+                                                                 : "ours on one thread:");
     for (const auto& p : pairs)
       for (const char* size : {"/320/240", "/1280/960"}) {
         const std::string name = std::string("Ours") + threads + (p[0] + 4) + size;
-        const double ours = recorder.timeMs[name + (*threads ? "/real_time" : "")];
+        const double ours = recorder.timeMs[name + (std::string(threads) == "Threaded" ? "/real_time" : "")];
         const double peer = recorder.timeMs[std::string(p[1]) + size];
         if (ours > 0 && peer > 0)
           std::printf("%-22s %-10s ours %7.2f  swscale %7.2f  ratio %.2f\n", p[2], size + 1, ours, peer, ours / peer);

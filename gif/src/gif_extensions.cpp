@@ -400,17 +400,16 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TPersistent* parent) {
 // --- registries ---------------------------------------------------------------------------------
 
 namespace {
-// Plain pointers, owned here and freed only by ReleaseExtensionRegistries (the codec's shut-down),
-// so that nothing destroys them behind a caller's back at program exit. The lock makes their
-// creation on first use and their release safe from any thread; lookups take it too, as a later
-// registration may change a registry.
+// Owned here and released by ReleaseExtensionRegistries (the codec's shut-down). The lock makes
+// their creation on first use and their release safe from any thread; lookups take it too, as a
+// later registration may change a registry.
 std::mutex gRegistryLock;
-TExtensionList* gLabelRegistry = nullptr;
-TAppExtensionList* gIdentifierRegistry = nullptr;
+std::unique_ptr<TExtensionList> gLabelRegistry;
+std::unique_ptr<TAppExtensionList> gIdentifierRegistry;
 
 TExtensionList& LabelRegistryLocked() {
   if (!gLabelRegistry) {
-    gLabelRegistry = new TExtensionList();
+    gLabelRegistry = std::make_unique<TExtensionList>();
     gLabelRegistry->Add(ExtPlainText, TGIFTextExtension::StaticClass());
     gLabelRegistry->Add(ExtGraphicControl, TGIFGraphicControlExtension::StaticClass());
     gLabelRegistry->Add(ExtComment, TGIFCommentExtension::StaticClass());
@@ -421,7 +420,7 @@ TExtensionList& LabelRegistryLocked() {
 
 TAppExtensionList& IdentifierRegistryLocked() {
   if (!gIdentifierRegistry) {
-    gIdentifierRegistry = new TAppExtensionList();
+    gIdentifierRegistry = std::make_unique<TAppExtensionList>();
     gIdentifierRegistry->Add(AppIdentifierOf("NETSCAPE2.0"), TGIFAppExtNSLoop::StaticClass());
     gIdentifierRegistry->Add(AppIdentifierOf("ANIMEXTS1.0"), TGIFAppExtNSLoop::StaticClass());
   }
@@ -459,10 +458,8 @@ void CreateExtensionRegistries() {
 
 void ReleaseExtensionRegistries() {
   std::lock_guard lock(gRegistryLock);
-  delete gLabelRegistry;
-  gLabelRegistry = nullptr;
-  delete gIdentifierRegistry;
-  gIdentifierRegistry = nullptr;
+  gLabelRegistry.reset();
+  gIdentifierRegistry.reset();
 }
 
 TGIFExtensionClass ClassOfLabel(std::uint8_t label) {

@@ -1,6 +1,7 @@
 #include "gif/gif_quantizer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "gif/gif_support.h"
@@ -302,6 +303,63 @@ private:
   std::int32_t DepthBits;
 };
 
+// A picture of no more colours than the tree may hold leaves never makes it merge, so at depth 8
+// every colour is a leaf of its own whose average is the colour itself, and the tree's order is the
+// order of the colours' bits interleaved red, green, blue from the top bit down. The colours are
+// then found with a small hash set and sorted, instead of being walked down the tree pixel by
+// pixel. False, with nothing written, when the picture has more colours than the limit.
+class ExactColors {
+public:
+  bool Collect(TDIBReader& reader, int limit, RGBQUAD* quads, int& count) {
+    TBitmap& bitmap = *reader.SourceBitmap;
+    const int width = bitmap.Width(), height = bitmap.Height();
+    std::fill(std::begin(slots_), std::end(slots_), kEmpty);
+    int found = 0;
+    std::uint32_t last = kEmpty;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* p = reader.RowAddress(y);
+      for (int x = 0; x < width; ++x, p += 3) {
+        const std::uint32_t c = static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+        if (c == last) continue;
+        last = c;
+        std::uint32_t s = (c * 0x9E3779B1u) >> (32 - kSlotBits);
+        while (slots_[s] != c && slots_[s] != kEmpty) s = (s + 1) & (kSlots - 1);
+        if (slots_[s] == c) continue;
+        if (found == limit) return false;
+        slots_[s] = c;
+        colors_[found++] = c;
+      }
+    }
+    // The interleaved bits above, the colour below.
+    std::uint64_t keyed[256];
+    for (int i = 0; i < found; ++i) {
+      const std::uint32_t c = colors_[i];
+      const std::uint64_t order = Spread(c >> 16 & 0xFF) << 2 | Spread(c >> 8 & 0xFF) << 1 | Spread(c & 0xFF);
+      keyed[i] = order << 24 | c;
+    }
+    std::sort(keyed, keyed + found);
+    for (int i = 0; i < found; ++i) {
+      const auto c = static_cast<std::uint32_t>(keyed[i] & 0xFFFFFF);
+      quads[i] = RGBQUAD{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16), 0};
+    }
+    count = found;
+    return true;
+  }
+
+private:
+  // Bit i of v at bit 3i.
+  static std::uint32_t Spread(std::uint32_t v) {
+    std::uint32_t out = 0;
+    for (int i = 0; i < 8; ++i) out |= (v >> i & 1u) << (3 * i);
+    return out;
+  }
+  static constexpr int kSlotBits = 10;
+  static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // four times the most colours kept
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;      // no colour has the top byte set
+  std::uint32_t slots_[kSlots];
+  std::uint32_t colors_[256];
+};
+
 }  // namespace
 
 // --- palette builders --------------------------------------------------------------------------
@@ -323,8 +381,8 @@ HPALETTE QuantizedPalette(TDIBReader& reader, int colors, int colorBits, bool wi
     entries.assign(static_cast<std::size_t>(colors), PALETTEENTRY{});
   }
   RGBQUAD quads[256];
-  int exported;
-  {
+  int exported = 0;
+  if (colorBits != 8 || !ExactColors().Collect(reader, colors, quads, exported)) {
     PaletteOctree quantizer(colors, colorBits);
     quantizer.Feed(reader);
     exported = std::min(quantizer.Export(quads), colors);

@@ -14,15 +14,6 @@
 
 namespace {
 
-// Deletes the palette of one reduction when the reduction ends, however it ends. Deleting the stock
-// palette (mode 1) leaves it as it is.
-struct PaletteGuard {
-  HPALETTE handle = 0;
-  ~PaletteGuard() {
-    if (handle) DeleteObject(handle);
-  }
-};
-
 std::unique_ptr<TColorLookup> CreateLookup(TColorReduction mode, HPALETTE palette) {
   switch (mode) {
     case ReduceMonochrome: return std::make_unique<TMonochromeLookup>(palette);
@@ -202,25 +193,27 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& bitmap, TColorReducti
   }
   TDIBReader reader(*source, pf24bit);
 
-  PaletteGuard paletteGuard;
-  HPALETTE& pal = paletteGuard.handle;
+  // The palette of the reduction is deleted when it ends, however it ends; deleting the stock
+  // palette (mode 1) leaves it as it is.
+  TPaletteHandle paletteHandle;
   switch (mode) {
-    case ReduceWindows20: pal = GetStockDefaultPalette(); break;
-    case ReduceWindowsHalftone: pal = ScreenHalftonePalette(); break;
-    case ReduceWindowsGray: pal = Gray4Palette(); break;
-    case ReduceMonochrome: pal = BlackWhitePalette(); break;
-    case ReduceGrayScale: pal = Gray256Palette(); break;
-    case ReduceWebSafe: pal = WebSafePalette(); break;
+    case ReduceWindows20: paletteHandle.reset(GetStockDefaultPalette()); break;
+    case ReduceWindowsHalftone: paletteHandle.reset(ScreenHalftonePalette()); break;
+    case ReduceWindowsGray: paletteHandle.reset(Gray4Palette()); break;
+    case ReduceMonochrome: paletteHandle.reset(BlackWhitePalette()); break;
+    case ReduceGrayScale: paletteHandle.reset(Gray256Palette()); break;
+    case ReduceWebSafe: paletteHandle.reset(WebSafePalette()); break;
     case ReduceQuantize: {
       // Bits outside 1..8 would ask for more entries than a palette of 256 holds, or for none.
       const int bits = std::clamp(quantizeBits, 1, 8);
-      pal = QuantizedPalette(reader, 1 << bits, 8, false);
+      paletteHandle.reset(QuantizedPalette(reader, 1 << bits, 8, false));
       break;
     }
-    case ReduceQuantizeWindows: pal = QuantizedBitmapPalette(*source, 256, 8, true); break;
-    case ReducePalette: pal = palette ? CopyPalette(palette) : 0; break;
+    case ReduceQuantizeWindows: paletteHandle.reset(QuantizedBitmapPalette(*source, 256, 8, true)); break;
+    case ReducePalette: paletteHandle.reset(palette ? CopyPalette(palette) : 0); break;
     default: return result;
   }
+  const HPALETTE pal = paletteHandle.get();
 
   const std::unique_ptr<TColorLookup> lookup = CreateLookup(mode, pal);
   if (lookup->PaletteSize == 0) return result;

@@ -1,14 +1,13 @@
 #include "imaging/frame_strip.h"
 
-#include <libimagequant.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "gdi/exceptions.h"
+#include "palette_quantizer.h"
+#include "writer_support.h"
 
 TFrameStrip::TFrameStrip(int width, int frameHeight) : width_(std::max(width, 0)), frameHeight_(std::max(frameHeight, 0)) {}
 
@@ -31,14 +30,6 @@ void TFrameStrip::AppendFrame(const TBitmap& picture) {
 
 namespace {
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v & 0xFFFF);
-  Put16(p + 2, v >> 16);
-}
 std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (static_cast<std::uint32_t>(p[1]) << 8); }
 std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
@@ -48,73 +39,30 @@ void WriteHeader(TStream& stream, int width, std::int64_t height, int bits, cons
   const std::uint32_t paletteBytes = static_cast<std::uint32_t>(colors.size() * 4);
   const std::uint32_t offBits = 14 + 40 + paletteBytes;
   const std::int64_t imageBytes = StrideOf(width, bits) * height;
-  std::uint8_t h[54] = {};
-  h[0] = 'B';
-  h[1] = 'M';
   const std::int64_t fileSize = offBits + imageBytes;
-  Put32(h + 2, fileSize > 0xFFFFFFFFll ? 0 : static_cast<std::uint32_t>(fileSize));
-  Put32(h + 10, offBits);
-  Put32(h + 14, 40);
-  Put32(h + 18, static_cast<std::uint32_t>(width));
-  Put32(h + 22, static_cast<std::uint32_t>(height));
-  Put16(h + 26, 1);
-  Put16(h + 28, static_cast<std::uint32_t>(bits));
-  Put32(h + 34, imageBytes > 0xFFFFFFFFll ? 0 : static_cast<std::uint32_t>(imageBytes));
-  Put32(h + 38, 2835);
-  Put32(h + 42, 2835);
-  Put32(h + 46, static_cast<std::uint32_t>(colors.size()));
-  stream.WriteBuffer(h, sizeof h);
+  writer::Bytes b;
+  b.U16(0x4D42);  // "BM"
+  b.U32(fileSize > 0xFFFFFFFFll ? 0 : static_cast<std::uint32_t>(fileSize));
+  b.U32(0);
+  b.U32(offBits);
+  b.U32(40);
+  b.U32(static_cast<std::uint32_t>(width));
+  b.U32(static_cast<std::uint32_t>(height));
+  b.U16(1);
+  b.U16(static_cast<std::uint32_t>(bits));
+  b.U32(0);  // no compression
+  b.U32(imageBytes > 0xFFFFFFFFll ? 0 : static_cast<std::uint32_t>(imageBytes));
+  b.U32(2835);
+  b.U32(2835);
+  b.U32(static_cast<std::uint32_t>(colors.size()));
+  b.U32(0);
   for (const RGBQUAD& c : colors) {
-    const std::uint8_t q[4] = {c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
-    stream.WriteBuffer(q, 4);
+    b.U8(c.rgbBlue);
+    b.U8(c.rgbGreen);
+    b.U8(c.rgbRed);
+    b.U8(0);
   }
-}
-
-std::uint32_t Packed(const std::uint8_t* bgr) {
-  return bgr[0] | (static_cast<std::uint32_t>(bgr[1]) << 8) | (static_cast<std::uint32_t>(bgr[2]) << 16);
-}
-
-// Every colour of every frame when there are at most 256 of them.
-bool ExactPalette(const TFrameStrip& strip, std::unordered_map<std::uint32_t, std::uint8_t>& index, std::vector<RGBQUAD>& colors) {
-  for (int k = 0; k < strip.FrameCount(); ++k) {
-    const TBitmap& f = strip.Frame(k);
-    std::uint32_t last = 0xFFFFFFFFu;
-    for (int y = 0; y < f.Height(); ++y) {
-      const std::uint8_t* p = f.ScanLine(y);
-      for (int x = 0; x < f.Width(); ++x, p += 3) {
-        const std::uint32_t c = Packed(p);
-        if (c == last) continue;
-        last = c;
-        if (index.count(c)) continue;
-        if (index.size() == 256) return false;
-        index.emplace(c, static_cast<std::uint8_t>(index.size()));
-        colors.push_back(RGBQUAD{p[0], p[1], p[2], 0});
-      }
-    }
-  }
-  return true;
-}
-
-struct LiqDeleter {
-  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-  void operator()(liq_image* p) const { liq_image_destroy(p); }
-  void operator()(liq_result* p) const { liq_result_destroy(p); }
-  void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
-};
-
-std::vector<std::uint8_t> Rgba(const TBitmap& f) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(f.Width()) * f.Height() * 4);
-  std::size_t i = 0;
-  for (int y = 0; y < f.Height(); ++y) {
-    const std::uint8_t* p = f.ScanLine(y);
-    for (int x = 0; x < f.Width(); ++x, p += 3, i += 4) {
-      rgba[i] = p[2];
-      rgba[i + 1] = p[1];
-      rgba[i + 2] = p[0];
-      rgba[i + 3] = 255;
-    }
-  }
-  return rgba;
+  b.Flush(stream);
 }
 
 void WriteIndexRows(TStream& stream, const std::uint8_t* indices, int width, int height, std::int64_t stride) {
@@ -128,49 +76,30 @@ void WriteIndexRows(TStream& stream, const std::uint8_t* indices, int width, int
 void WriteShared8(const TFrameStrip& strip, TStream& stream) {
   const int w = strip.Width(), h = strip.FrameHeight();
   const std::int64_t stride = StrideOf(w, 8);
-  std::unordered_map<std::uint32_t, std::uint8_t> index;
-  std::vector<RGBQUAD> colors;
   std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * h);
-  if (ExactPalette(strip, index, colors)) {
-    WriteHeader(stream, w, strip.Height(), 8, colors);
+  // Every colour of every frame when there are at most 256 of them.
+  palette::TExactColors exact(256);
+  bool fits = true;
+  for (int k = 0; fits && k < strip.FrameCount(); ++k) fits = exact.Add(strip.Frame(k));
+  if (fits) {
+    WriteHeader(stream, w, strip.Height(), 8, exact.Colors());
     // Bottom-up rows: the last frame's last row comes first.
     for (int k = strip.FrameCount() - 1; k >= 0; --k) {
       const TBitmap& f = strip.Frame(k);
       for (int y = 0; y < h; ++y) {
         const std::uint8_t* p = f.ScanLine(y);
-        for (int x = 0; x < w; ++x, p += 3) indices[static_cast<std::size_t>(y) * w + x] = index[Packed(p)];
+        for (int x = 0; x < w; ++x, p += 3) indices[static_cast<std::size_t>(y) * w + x] = exact.IndexOf(p);
       }
       WriteIndexRows(stream, indices.data(), w, h, stride);
     }
     return;
   }
-  // More than 256 colours: what the exact search gathered before it gave up is no palette.
-  colors.clear();
-  index.clear();
-  std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
-  if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) throw EOutOfResources("Colour quantiser not available");
-  std::unique_ptr<liq_histogram, LiqDeleter> histogram(liq_histogram_create(attr.get()));
-  if (!histogram) throw EOutOfResources("Colour quantiser not available");
-  for (int k = 0; k < strip.FrameCount(); ++k) {
-    std::vector<std::uint8_t> rgba = Rgba(strip.Frame(k));
-    std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
-    if (!image || liq_histogram_add_image(histogram.get(), attr.get(), image.get()) != LIQ_OK)
-      throw EOutOfMemory("Picture too large for the colour quantiser");
-  }
-  liq_result* raw = nullptr;
-  if (liq_histogram_quantize(histogram.get(), attr.get(), &raw) != LIQ_OK || !raw)
-    throw EInvalidGraphicOperation("Colour quantisation failed");
-  std::unique_ptr<liq_result, LiqDeleter> result(raw);
-  liq_set_dithering_level(result.get(), 1.0f);
-  const liq_palette* palette = liq_get_palette(result.get());
-  for (unsigned k = 0; k < palette->count; ++k)
-    colors.push_back(RGBQUAD{palette->entries[k].b, palette->entries[k].g, palette->entries[k].r, 0});
-  WriteHeader(stream, w, strip.Height(), 8, colors);
+  // More than 256 colours: one palette for all frames from the quantiser.
+  palette::TQuantizer quantizer(256);
+  for (int k = 0; k < strip.FrameCount(); ++k) quantizer.Add(strip.Frame(k));
+  WriteHeader(stream, w, strip.Height(), 8, quantizer.Quantize());
   for (int k = strip.FrameCount() - 1; k >= 0; --k) {
-    std::vector<std::uint8_t> rgba = Rgba(strip.Frame(k));
-    std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
-    if (!image || liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK)
-      throw EInvalidGraphicOperation("Colour quantisation failed");
+    quantizer.Remap(strip.Frame(k), indices.data());
     WriteIndexRows(stream, indices.data(), w, h, stride);
   }
 }

@@ -148,7 +148,7 @@ void TImageEnIO::SaveByExtension(const std::filesystem::path& path) {
 void TImageEnProc::ResampleImage(int width, int height, TResampleFilter filter) {
   TBitmap& bitmap = view_.IOBitmap();
   if (bitmap.Empty()) return;
-  ResampleBitmap(bitmap, bitmap, width, height, filter);
+  resampler_.Resample(bitmap, bitmap, width, height, filter);
 }
 
 void TImageEnProc::MakeGray() { ::MakeGray(view_.IOBitmap()); }

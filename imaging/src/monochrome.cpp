@@ -28,17 +28,8 @@ void ReduceToBlackWhite(TBitmap& bitmap, int ditherKind) {
 }
 
 void ConvertToBlackWhiteBmp(TBitmap& bitmap, int ditherKind) {
-  std::unique_ptr<TGIFImage> image;
-  {
-    // The value 1 is meant for the reducer image alone: whatever the unit-wide value was before,
-    // it is back as soon as the image stands, or has failed to.
-    struct RestoreQuantizeBits {
-      int saved = DefaultQuantizeBits;
-      ~RestoreQuantizeBits() { DefaultQuantizeBits = saved; }
-    } restore;
-    DefaultQuantizeBits = 1;
-    image = std::make_unique<TGIFImage>();
-  }
+  // The monochrome reduction reads no quantisation bits, so the image's are left as they come.
+  auto image = std::make_unique<TGIFImage>();
   RoundTrip(*image, bitmap, ditherKind);
   bitmap.SetPixelFormat(pf1bit);
 }

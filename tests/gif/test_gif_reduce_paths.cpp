@@ -3,7 +3,9 @@
 // engines against the engines driven pixel by pixel through DitherPixel.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -66,6 +68,77 @@ TEST(ReducePaths, OptimisedPaletteIsThePublicQuantisersColours) {
         ASSERT_EQ(got[i].peGreen, want.rgbGreen) << kind << " " << colors << " entry " << i;
         ASSERT_EQ(got[i].peBlue, want.rgbBlue) << kind << " " << colors << " entry " << i;
       }
+    }
+}
+
+// A picture of exactly `count` colours, each one at least once, in a scattered order; many of them
+// share a bucket of the general lookup (a step of 1 or 2 apart), others lie far apart.
+std::unique_ptr<TBitmap> PictureOfColours(int count, int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::array<std::uint8_t, 3>> colours;
+  for (int i = 0; static_cast<int>(colours.size()) < count; ++i) {
+    if (i % 3 == 0) colours.push_back({std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())});
+    else colours.push_back({std::uint8_t(100 + i % 7), std::uint8_t(50 + (i / 7) % 7 * 2), std::uint8_t(200 + i / 49)});
+    for (std::size_t j = 0; j + 1 < colours.size(); ++j)
+      if (colours[j] == colours.back()) {
+        colours.pop_back();
+        break;
+      }
+  }
+  auto b = std::make_unique<TBitmap>(width, height, pf24bit);
+  for (int i = 0; i < width * height; ++i) {
+    const auto& c = colours[static_cast<std::size_t>(i < count ? i : static_cast<int>(random() % count))];
+    std::uint8_t* p = b->ScanLine(i / width) + 3 * (i % width);
+    p[0] = c[2];
+    p[1] = c[1];
+    p[2] = c[0];
+  }
+  return b;
+}
+
+TEST(ReducePaths, PicturesOfFewColoursReduceAsThroughTheTree) {
+  // Modes 7 and 8 on pictures of up to as many colours as the palette may hold, and a few more: the
+  // reduced bytes and colour table are those of the public quantiser's palette through mode 9.
+  struct Case {
+    TColorReduction mode;
+    int bits;
+    int colours;
+  } cases[] = {{ReduceQuantize, 8, 1},   {ReduceQuantize, 8, 2},   {ReduceQuantize, 8, 17},
+               {ReduceQuantize, 8, 255}, {ReduceQuantize, 8, 256}, {ReduceQuantize, 8, 257},
+               {ReduceQuantize, 8, 400}, {ReduceQuantize, 4, 16},  {ReduceQuantize, 4, 17},
+               {ReduceQuantize, 1, 2},   {ReduceQuantizeWindows, 8, 236}, {ReduceQuantizeWindows, 8, 237}};
+  for (const Case& c : cases)
+    for (TDitherMode dither : {DitherNearest, DitherFloydSteinberg}) {
+      auto picture = PictureOfColours(c.colours, 61, 29, static_cast<unsigned>(c.colours * 31 + c.bits));
+      const bool windows = c.mode == ReduceQuantizeWindows;
+      const int limit = windows ? 236 : 1 << c.bits;
+      TDIBReader reader(*picture, pf24bit);
+      TColorQuantizer quantizer(limit, 8);
+      quantizer.FeedImage(reader);
+      RGBQUAD quads[256];
+      const int n = std::min(quantizer.ExportColors(quads), limit);
+      std::vector<PALETTEENTRY> entries(static_cast<std::size_t>(windows ? 256 : limit), PALETTEENTRY{0, 0, 0, 0});
+      const int first = windows ? 10 : 0;
+      if (windows)
+        for (int i = 0; i < 10; ++i) {
+          entries[static_cast<std::size_t>(i)] = SystemColors20()[i];
+          entries[static_cast<std::size_t>(246 + i)] = SystemColors20()[10 + i];
+        }
+      for (int i = 0; i < n; ++i)
+        entries[static_cast<std::size_t>(first + i)] = PALETTEENTRY{quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, 0};
+      const HPALETTE tree = CreatePalette(entries);
+      const auto want = ReduceBitmapColors(*picture, ReducePalette, dither, 8, tree);
+      DeleteObject(tree);
+      const auto got = ReduceBitmapColors(*picture, c.mode, dither, c.bits, 0);
+      ASSERT_EQ(got->ColorTable().size(), want->ColorTable().size());
+      for (std::size_t i = 0; i < want->ColorTable().size(); ++i) {
+        ASSERT_EQ(got->ColorTable()[i].rgbRed, want->ColorTable()[i].rgbRed) << c.colours << " entry " << i;
+        ASSERT_EQ(got->ColorTable()[i].rgbGreen, want->ColorTable()[i].rgbGreen) << c.colours << " entry " << i;
+        ASSERT_EQ(got->ColorTable()[i].rgbBlue, want->ColorTable()[i].rgbBlue) << c.colours << " entry " << i;
+      }
+      for (int y = 0; y < picture->Height(); ++y)
+        ASSERT_EQ(std::memcmp(got->ScanLine(y), want->ScanLine(y), static_cast<std::size_t>(picture->Width())), 0)
+            << int(c.mode) << " bits " << c.bits << " colours " << c.colours << " dither " << int(dither) << " row " << y;
     }
 }
 

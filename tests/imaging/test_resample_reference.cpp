@@ -47,8 +47,8 @@ std::vector<std::vector<double>> AxisWeights(int sourceSize, int destSize, TResa
   return out;
 }
 
-// The whole resample in doubles, rounded once at the end.
-std::vector<int> Reference(const TBitmap& src, int dw, int dh, TResampleFilter filter) {
+// The whole resample in doubles, clamped to the byte range but not rounded.
+std::vector<double> ReferenceValues(const TBitmap& src, int dw, int dh, TResampleFilter filter) {
   const int sw = src.Width(), sh = src.Height();
   const auto across = AxisWeights(sw, dw, filter), down = AxisWeights(sh, dh, filter);
   std::vector<double> mid(static_cast<std::size_t>(sh) * dw * 3, 0.0);
@@ -58,13 +58,20 @@ std::vector<int> Reference(const TBitmap& src, int dw, int dh, TResampleFilter f
       for (int j = 0; j < sw; ++j)
         for (int c = 0; c < 3; ++c) mid[(std::size_t(y) * dw + x) * 3 + c] += across[x][j] * s[3 * j + c];
   }
-  std::vector<int> out(static_cast<std::size_t>(dh) * dw * 3);
+  std::vector<double> out(static_cast<std::size_t>(dh) * dw * 3);
   for (int y = 0; y < dh; ++y)
     for (int i = 0; i < dw * 3; ++i) {
       double v = 0.0;
       for (int j = 0; j < sh; ++j) v += down[y][j] * mid[std::size_t(j) * dw * 3 + i];
-      out[std::size_t(y) * dw * 3 + i] = int(std::clamp(std::lround(v), 0L, 255L));
+      out[std::size_t(y) * dw * 3 + i] = std::clamp(v, 0.0, 255.0);
     }
+  return out;
+}
+
+// The same, rounded once at the end.
+std::vector<int> Reference(const TBitmap& src, int dw, int dh, TResampleFilter filter) {
+  std::vector<int> out;
+  for (double v : ReferenceValues(src, dw, dh, filter)) out.push_back(int(std::lround(v)));
   return out;
 }
 
@@ -99,6 +106,48 @@ TEST(ResampleReference, FiltersStayWithinOneOfTheDoublePrecisionFilter) {
     }
 }
 
+TEST(ResampleReference, RoundingLeavesNoBiasInTheMeanOfAnyChannel) {
+  // Flat pictures, gradients across, down and along the diagonal, and a texture, shrunk and
+  // enlarged at the converter's sizes and others: the mean of each channel stays within 0.2 of the
+  // unrounded filter's, which a resampler that truncates (about -0.5) or drifts in its weights
+  // would not. (A picture whose filtered values all fall on halves would not do: rounding them
+  // either way moves the mean by half a level.)
+  struct Picture {
+    const char* name;
+    Bgr (*colour)(int x, int y, int w, int h);
+  } pictures[] = {
+      {"flat", [](int, int, int, int) { return Bgr{37, 128, 201}; }},
+      {"flat dark", [](int, int, int, int) { return Bgr{1, 2, 3}; }},
+      {"across", [](int x, int, int w, int) { return Bgr{255 * x / (w - 1), 255 - 255 * x / (w - 1), 100 + 50 * x / (w - 1)}; }},
+      {"down", [](int, int y, int, int h) { return Bgr{40 + 60 * y / (h - 1), 255 * y / (h - 1), 7}; }},
+      {"diagonal", [](int x, int y, int w, int h) { return Bgr{(x + y) * 255 / (w + h - 2), 128 + (x - y) % 64, 250 - (x * y) % 17}; }},
+      {"texture", [](int x, int y, int, int) { return Bgr{(x * 37 + y * 11) % 256, 128 + (x * x + 3 * y) % 97, (x * y) % 251}; }},
+  };
+  struct Size {
+    int sw, sh, dw, dh;
+  } sizes[] = {{160, 90, 80, 45}, {128, 96, 37, 23}, {60, 40, 150, 95}, {33, 47, 33, 20}};
+  for (TResampleFilter filter : {rfBSpline, rfLanczos3})
+    for (const Picture& p : pictures)
+      for (const Size& z : sizes) {
+        TBitmap src, dst;
+        Fill(src, z.sw, z.sh, [&](int x, int y) { return p.colour(x, y, z.sw, z.sh); });
+        ResampleBitmap(src, dst, z.dw, z.dh, filter, 1);
+        const std::vector<double> ref = ReferenceValues(src, z.dw, z.dh, filter);
+        double ours[3] = {0, 0, 0}, exact[3] = {0, 0, 0};
+        for (int y = 0; y < z.dh; ++y) {
+          const std::uint8_t* d = dst.ScanLine(y);
+          for (int i = 0; i < z.dw * 3; ++i) {
+            ours[i % 3] += d[i];
+            exact[i % 3] += ref[std::size_t(y) * z.dw * 3 + i];
+          }
+        }
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(ours[c] / (z.dw * z.dh), exact[c] / (z.dw * z.dh), 0.2)
+              << p.name << " filter " << filter << " " << z.sw << "x" << z.sh << "->" << z.dw << "x" << z.dh << " channel "
+              << c;
+      }
+}
+
 TEST(ResampleReference, RowsSplitOverThreadsGiveTheSinglePicture) {
   struct Case {
     int sw, sh, dw, dh;
@@ -120,6 +169,44 @@ TEST(ResampleReference, RowsSplitOverThreadsGiveTheSinglePicture) {
               << c.dh << " row " << y;
       }
     }
+}
+
+TEST(ResampleReference, WideAndNarrowStepsGiveTheSamePicture) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{640, 360, 320, 180}, {641, 479, 319, 239}, {37, 23, 100, 61}, {1, 9, 5, 3},  {9, 1, 3, 5},
+               {6, 4, 1, 1},        {2, 2, 3, 3},         {3, 5, 2, 7},      {16, 8, 7, 9}, {7, 200, 13, 9}};
+  for (TResampleFilter filter : {rfBSpline, rfLanczos3})
+    for (const Case& c : cases) {
+      TBitmap src, wide, narrow;
+      Busy(src, c.sw, c.sh);
+      TResampler(TResampleSteps::Widest).Resample(src, wide, c.dw, c.dh, filter, 1);
+      TResampler(TResampleSteps::Narrow).Resample(src, narrow, c.dw, c.dh, filter, 1);
+      for (int y = 0; y < c.dh; ++y)
+        ASSERT_EQ(std::memcmp(wide.ScanLine(y), narrow.ScanLine(y), std::size_t(c.dw) * 3), 0)
+            << "filter " << filter << " " << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh << " row " << y;
+    }
+}
+
+TEST(ResampleReference, AResamplerKeptAcrossFramesGivesEachFrameItsOwnWeights) {
+  // One object through changes of source size, output size and filter, some axes staying as they
+  // were: every picture must be the one a fresh resample makes.
+  struct Step {
+    int sw, sh, dw, dh;
+    TResampleFilter filter;
+  } steps[] = {{64, 48, 32, 24, rfLanczos3}, {64, 48, 32, 24, rfLanczos3}, {64, 48, 32, 24, rfBSpline},
+               {64, 40, 32, 24, rfBSpline},  {50, 40, 32, 24, rfBSpline},  {50, 40, 31, 24, rfBSpline},
+               {50, 40, 31, 24, rfNone},     {50, 40, 31, 24, rfLanczos3}, {48, 64, 24, 32, rfLanczos3}};
+  TResampler kept;
+  for (const Step& s : steps) {
+    TBitmap src, reused, fresh;
+    Busy(src, s.sw, s.sh);
+    kept.Resample(src, reused, s.dw, s.dh, s.filter, 1);
+    ResampleBitmap(src, fresh, s.dw, s.dh, s.filter, 1);
+    for (int y = 0; y < s.dh; ++y)
+      ASSERT_EQ(std::memcmp(reused.ScanLine(y), fresh.ScanLine(y), std::size_t(s.dw) * 3), 0)
+          << s.sw << "x" << s.sh << "->" << s.dw << "x" << s.dh << " filter " << s.filter << " row " << y;
+  }
 }
 
 TEST(ResampleReference, ResamplingIntoItsOwnSourceWorks) {

@@ -23,7 +23,6 @@ public:
   // picture does not cover stays black.
   void AppendFrame(const TBitmap& picture);
   const TBitmap& Frame(int index) const { return *frames_.at(static_cast<std::size_t>(index)); }
-  void Clear() { frames_.clear(); }
 
 private:
   int width_, frameHeight_;

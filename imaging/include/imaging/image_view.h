@@ -94,6 +94,8 @@ public:
 
 private:
   TImageEnView& view_;
+  // Keeps the weights of the last frame size, which every frame of a run shares.
+  TResampler resampler_;
 };
 
 class TImageEnView {
