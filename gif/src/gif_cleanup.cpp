@@ -20,14 +20,9 @@ bool ByteOccurs(const std::uint8_t* buffer, std::uint8_t value, std::int64_t cou
 
 namespace {
 
-constexpr int DisposeNone = 0;
-constexpr int DisposeKeep = 1;
-constexpr int DisposeToBackground = 2;
-constexpr int DisposeToPrevious = 3;
-
-int DisposalOf(const TGIFSubImage& frame) {
+TGIFDisposal DisposalOf(const TGIFSubImage& frame) {
   const TGIFGraphicControlExtension* control = frame.ControlExtension();
-  return control ? control->DisposalMethod() : DisposeNone;
+  return control ? control->DisposalMethod() : TGIFDisposal::None;
 }
 
 // True when some pixel of the frame is not the given index.
@@ -74,8 +69,7 @@ bool MayDropBlankFrame(TGIFImageList& frames, int b) {
   }
   const TGIFSubImage& before = *frames.FrameAt(b - 1);
   if (before.IsEmpty()) return false;
-  const int disposal = DisposalOf(before);
-  return disposal != DisposeToBackground && disposal != DisposeToPrevious;
+  return !RestoresFrameArea(DisposalOf(before));
 }
 
 // Frames disposed to the background show the header's background colour, so after the usage sort
@@ -95,7 +89,7 @@ void SortGlobalTableKeepingBackground(TGIFImage& image) {
   }
   bool disposesToBackground = false;
   for (int i = 0; i < image.FrameList().ItemCount(); ++i)
-    disposesToBackground = disposesToBackground || DisposalOf(*image.FrameList().FrameAt(i)) == DisposeToBackground;
+    disposesToBackground = disposesToBackground || DisposalOf(*image.FrameList().FrameAt(i)) == TGIFDisposal::ToBackground;
   if (disposesToBackground && table.ColorCount() < TGIFColorMap::MaxColors)
     background = static_cast<std::uint8_t>(table.AppendColor(color));
 }
@@ -152,15 +146,14 @@ void TGIFImage::CleanUpFrames(TFrameCleanup options, TColorReduction reductionMo
         TGIFSubImage* next = frames.FrameAt(i + 1);
         TGIFGraphicControlExtension* control = frame->ControlExtension();
         if (!control) continue;
-        const int disposal = control->DisposalMethod();
-        if ((disposal != DisposeToBackground && disposal != DisposeToPrevious) || next->HasTransparency()) continue;
+        if (!RestoresFrameArea(control->DisposalMethod()) || next->HasTransparency()) continue;
         const TRect own = frame->FrameRect();
         TRect overlap;
         if (!IntersectRect(overlap, own, next->FrameRect())) continue;
         report();
         // Only when the next frame covers this one wholly with opaque pixels is this frame's disposal
         // invisible; and the next frame must not restore to what this disposal left behind.
-        if (overlap == own && DisposalOf(*next) != DisposeToPrevious) control->SetDisposalMethod(DisposeNone);
+        if (overlap == own && DisposalOf(*next) != TGIFDisposal::ToPrevious) control->SetDisposalMethod(TGIFDisposal::None);
       }
     } else {
       counter += std::int64_t(2) * frames.ItemCount();
@@ -170,7 +163,7 @@ void TGIFImage::CleanUpFrames(TFrameCleanup options, TColorReduction reductionMo
       for (int b = frames.ItemCount() - 1; b >= 1; --b) {
         ++counter;
         int j = b - 1;
-        while (j > 0 && DisposalOf(*frames.FrameAt(j)) == DisposeToPrevious) --j;
+        while (j > 0 && DisposalOf(*frames.FrameAt(j)) == TGIFDisposal::ToPrevious) --j;
         frames.FrameAt(b)->MergeWithPrevious(frames.FrameAt(j));
         report();
       }
@@ -185,7 +178,7 @@ void TGIFImage::CleanUpFrames(TFrameCleanup options, TColorReduction reductionMo
         if (frame->IsEmpty() || !frame->HasTransparency()) continue;
         // A frame disposed to the background clears its whole rectangle, transparent edges included:
         // cropping it would clear less.
-        if (DisposalOf(*frame) == DisposeToBackground) continue;
+        if (DisposalOf(*frame) == TGIFDisposal::ToBackground) continue;
         const std::uint8_t t = frame->ControlExtension()->TransparentIndex();
         const bool blank = !ShowsOtherThan(*frame, t);
         if (blank && !MayDropBlankFrame(frames, b)) continue;
@@ -230,9 +223,9 @@ void TGIFImage::CleanUpFrames(TFrameCleanup options, TColorReduction reductionMo
         }
         if (TGIFGraphicControlExtension* control = frame->ControlExtension()) {
           const bool single = frames.ItemCount() == 1;
-          const int disposal = control->DisposalMethod();
+          const TGIFDisposal disposal = control->DisposalMethod();
           if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() && !control->WaitsForInput() &&
-              (disposal == DisposeNone || disposal == DisposeKeep || single))
+              (disposal == TGIFDisposal::None || disposal == TGIFDisposal::Keep || single))
             delete control;
         }
         if (frame->IsEmpty() && extensions.ItemCount() == 0) delete frame;

@@ -235,7 +235,7 @@ std::uint8_t TColorMapOptimizer::MergedBackgroundIndex() {
   TGIFImageList& frames = TargetImage->FrameList();
   for (int i = 0; i < frames.ItemCount(); ++i) {
     const TGIFGraphicControlExtension* control = frames.FrameAt(i)->ControlExtension();
-    disposesToBackground = disposesToBackground || (control && control->DisposalMethod() == 2);
+    disposesToBackground = disposesToBackground || (control && control->DisposalMethod() == TGIFDisposal::ToBackground);
   }
   if (disposesToBackground && KeptCount < TGIFColorMap::MaxColors) {
     KeptColors[KeptCount] = backgroundColor_;

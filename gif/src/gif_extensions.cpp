@@ -201,9 +201,9 @@ void TGIFGraphicControlExtension::SetTransparentIndex(std::uint8_t index) {
   ControlBlock.TransparentColorIndex = index;
 }
 
-void TGIFGraphicControlExtension::SetDisposalMethod(int method) {
-  ControlBlock.PackedFields =
-      static_cast<std::uint8_t>((ControlBlock.PackedFields & ~0x1C) | ((method & 0x07) << 2));
+void TGIFGraphicControlExtension::SetDisposalMethod(TGIFDisposal method) {
+  const int bits = static_cast<int>(method) & 0x07;
+  ControlBlock.PackedFields = static_cast<std::uint8_t>((ControlBlock.PackedFields & ~0x1C) | (bits << 2));
 }
 
 // --- plain text and comment ---------------------------------------------------------------------

@@ -10,14 +10,6 @@
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 
-namespace {
-
-// Disposal methods of the graphic control block.
-constexpr int DisposeToBackground = 2;
-constexpr int DisposeToPrevious = 3;
-
-}  // namespace
-
 void TGIFSubImage::CropTransparentEdges() {
   if (IsEmpty() || !HasTransparency()) return;
   const std::uint8_t t = ControlExtension()->TransparentIndex();
@@ -98,10 +90,8 @@ int TGIFSubImage::ObtainTransparentIndex() {
 void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
   if (IsEmpty() || previous == nullptr || previous->IsEmpty()) return;
   // After a frame that is disposed, what shows is no longer that frame's pixels.
-  if (TGIFGraphicControlExtension* pc = previous->ControlExtension()) {
-    const int disposal = pc->DisposalMethod();
-    if (disposal == DisposeToBackground || disposal == DisposeToPrevious) return;
-  }
+  if (const TGIFGraphicControlExtension* pc = previous->ControlExtension(); pc && RestoresFrameArea(pc->DisposalMethod()))
+    return;
   TRect overlap;
   if (!IntersectRect(overlap, previous->FrameRect(), FrameRect())) return;
 

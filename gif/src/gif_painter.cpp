@@ -59,17 +59,16 @@ TGIFPainter::TGIFPainter(TGIFImage* image, TGIFDrawOptions options, const TRect&
   if (HasAny(options, DrawThreaded) && HasAny(options, DrawAnimated) && frameCount > 1 && PlaybackSpeed >= 0)
     WakeEvent = std::make_unique<TAutoResetEvent>(false);
 
-  unsigned disposals = 0;
+  bool restoresBackground = HasAny(options, DrawWipeAtFirstFrame);
+  bool restoresPrevious = false;
   for (int i = 0; i < frameCount; ++i) {
     TGIFExtensionList& extensions = image->FrameList().FrameAt(i)->FrameExtensions();
     for (int e = 0; e < extensions.ItemCount(); ++e)
-      if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extensions.ExtensionAt(e)))
-        disposals |= 1u << (control->DisposalMethod() & 7);
+      if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extensions.ExtensionAt(e))) {
+        restoresBackground = restoresBackground || control->DisposalMethod() == TGIFDisposal::ToBackground;
+        restoresPrevious = restoresPrevious || control->DisposalMethod() == TGIFDisposal::ToPrevious;
+      }
   }
-  if (HasAny(options, DrawWipeAtFirstFrame)) disposals |= 1u << 2;
-
-  const bool restoresBackground = (disposals & (1u << 2)) != 0;
-  const bool restoresPrevious = (disposals & (1u << 3)) != 0;
   const int width = std::max(0, rect.Width()), height = std::max(0, rect.Height());
   const TRect full = Rect(0, 0, width, height);
   const bool canCopy = canvas && canvas->HandleAllocated();
@@ -207,16 +206,16 @@ void TGIFPainter::PaintFrameBuffered() {
   PaintCanvas->Lock();
   try {
     switch (FrameDisposal) {
-      case 0:
-      case 1:
-      case 2:
+      case TGIFDisposal::None:
+      case TGIFDisposal::Keep:
+      case TGIFDisposal::ToBackground:
         if (wipe) RestoreFrameArea();
         DrawActiveFrame(restore, full);
         CopyPlain(*PaintCanvas, PaintRect, restore, full);
-        if (FrameDisposal == 2) RestoreFrameArea();
+        if (FrameDisposal == TGIFDisposal::ToBackground) RestoreFrameArea();
         break;
-      case 3:
-        if (PreviousDisposal <= 1) {
+      case TGIFDisposal::ToPrevious:
+        if (PreviousDisposal == TGIFDisposal::None || PreviousDisposal == TGIFDisposal::Keep) {
           // The canvas shows what RestoreBuffer holds; the frame goes onto the canvas only, so the
           // buffer keeps the picture from before it. A wipe must show on the canvas as well.
           if (wipe) {
@@ -224,7 +223,7 @@ void TGIFPainter::PaintFrameBuffered() {
             CopyPlain(*PaintCanvas, PaintRect, restore, full);
           }
           DrawActiveFrame(*PaintCanvas, PaintRect);
-        } else if (PreviousDisposal <= 3) {
+        } else if (RestoresFrameArea(PreviousDisposal)) {
           // The canvas still shows the previous frame: build this one on a copy of the picture
           // that is to return after it.
           if (wipe) RestoreFrameArea();
@@ -380,7 +379,7 @@ void TGIFPainter::PlayBody() {
   int loopPoint = 0;
   bool loopSeen = false;
   int delay = threaded ? 0 : 1;
-  PreviousDisposal = 1;
+  PreviousDisposal = TGIFDisposal::Keep;
   std::int64_t startTime = GetTickCount();
   std::int64_t lastWait = 0;
 
@@ -404,7 +403,7 @@ void TGIFPainter::PlayBody() {
         TGIFSubImage* frame = PlayGone() ? nullptr : ActiveFrameIfReady();
         if (!frame) return;
         found = true;
-        FrameDisposal = 1;
+        FrameDisposal = TGIFDisposal::Keep;
         TGIFExtensionList& extensions = frame->FrameExtensions();
         for (int e = 0; e < extensions.ItemCount(); ++e) {
           TGIFExtension* extension = extensions.ExtensionAt(e);
@@ -415,7 +414,7 @@ void TGIFPainter::PlayBody() {
             if (threaded && (loop->LoopCount == 0 || forever)) loopCount = -1;
             loopPoint = ActiveFrame.load();
           } else if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extension)) {
-            FrameDisposal = static_cast<std::uint8_t>(control->DisposalMethod());
+            FrameDisposal = control->DisposalMethod();
           }
         }
       });

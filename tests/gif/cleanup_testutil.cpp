@@ -65,7 +65,7 @@ TGIFSubImage* AddFrame(TGIFImage& image, const FrameSpec& layout) {
     frame->FrameExtensions().AppendItem(gce);
     control.release();
     gce->SetFrameDelay(static_cast<std::uint16_t>(std::max(layout.Delay, 0)));
-    gce->SetDisposalMethod(layout.Disposal);
+    gce->SetDisposalMethod(static_cast<TGIFDisposal>(layout.Disposal));
     if (layout.Transparent >= 0) {
       gce->SetTransparencyOn(true);
       gce->SetTransparentIndex(static_cast<std::uint8_t>(layout.Transparent));

@@ -19,7 +19,7 @@ struct FrameSpec {
   std::vector<TColor> Local = {};     // empty: the frame uses the global table
   std::vector<std::uint8_t> Pixels = {};  // Width x Height indices
   int Delay = -1;                     // -1: no graphic control extension
-  int Disposal = 0;
+  int Disposal = 0;                   // the control block's three bits, 0 to 7
   int Transparent = -1;               // transparent index, -1 for none
   bool Loop = false;                  // a looping extension (count 0) in front
 };

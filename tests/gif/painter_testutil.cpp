@@ -68,7 +68,7 @@ TGIFImage* BuildImage(const std::vector<TFrameSpec>& frames, int screenWidth, in
     if (layout.delay >= 0) {
       auto* control = new TGIFGraphicControlExtension(frame);
       control->SetFrameDelay(static_cast<std::uint16_t>(layout.delay));
-      control->SetDisposalMethod(layout.disposal);
+      control->SetDisposalMethod(static_cast<TGIFDisposal>(layout.disposal));
       frame->FrameExtensions().AppendItem(control);
       if (layout.transparent >= 0) {
         control->SetTransparentIndex(static_cast<std::uint8_t>(layout.transparent));

@@ -55,7 +55,7 @@ struct TFrameSpec {
   int left = 0, top = 0, width = 4, height = 4;
   std::uint8_t fill = 1;    // colour index of every pixel
   int delay = -1;           // hundredths; -1: no graphic control extension
-  int disposal = 1;
+  int disposal = 1;         // the control block's three bits, 0 to 7
   int transparent = -1;     // transparent index, -1: none
   int loopCount = -1;       // a looping extension in front, -1: none
 };

@@ -474,7 +474,7 @@ TEST(CleanUpFrames, NeedlessDisposal) {
     TGIFSubImage* first = AddFrame(image, layout(c.first, 2, -1));
     AddFrame(image, layout(c.second, c.secondDisposal, c.secondTransparent ? 0 : -1));
     image.CleanUpFrames(CleanupDropRedundant, ReduceNone, DitherNearest, 8);
-    EXPECT_EQ(first->ControlExtension()->DisposalMethod(), c.expected);
+    EXPECT_EQ(static_cast<int>(first->ControlExtension()->DisposalMethod()), c.expected);
   }
 }
 

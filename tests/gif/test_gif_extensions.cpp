@@ -148,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PlainText", Cat({{0x21, 0x01, 0x0C}, Bytes(12, 7), {0x01, 'x', 0x00}}), "TGIFTextExtension", {}, -1,
                  ""},
         ReadCase{"GraphicControl", {0x21, 0xF9, 0x04, 0x09, 0x0A, 0x00, 0x03, 0x00}, "TGIFGraphicControlExtension",
-                 {}, -1, ""}),
+                 {}, -1, ""},
+        // An undefined disposal method (7) and the reserved bits come back as they were.
+        ReadCase{"GraphicControlUndefinedDisposal", {0x21, 0xF9, 0x04, 0xFD, 0x0A, 0x00, 0x03, 0x00},
+                 "TGIFGraphicControlExtension", {}, -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Extensions, ReadGraphicControlSetsTheFrameState) {
@@ -160,7 +163,7 @@ TEST_F(Extensions, ReadGraphicControlSetsTheFrameState) {
   EXPECT_TRUE(frame->HasTransparency());
   EXPECT_EQ(first->TransparentIndex(), 3);
   EXPECT_EQ(first->FrameDelay(), 10);
-  EXPECT_EQ(first->DisposalMethod(), 2);
+  EXPECT_EQ(first->DisposalMethod(), TGIFDisposal::ToBackground);
   EXPECT_FALSE(first->WaitsForInput());
 }
 
@@ -269,10 +272,13 @@ TEST_F(Extensions, ControlExtensionInvariants) {
   EXPECT_EQ(first->TransparentIndex(), 3);
 
   first->ControlBlock.PackedFields = 0xE2;  // reserved bits and user input set
-  first->SetDisposalMethod(9);
-  EXPECT_EQ(first->DisposalMethod(), 1);
+  first->SetDisposalMethod(TGIFDisposal{9});
+  EXPECT_EQ(first->DisposalMethod(), TGIFDisposal::Keep);
   EXPECT_EQ(first->ControlBlock.PackedFields, 0xE6);
   EXPECT_TRUE(first->WaitsForInput());
+  first->SetDisposalMethod(TGIFDisposal{6});  // undefined, but what a file may hold
+  EXPECT_EQ(first->DisposalMethod(), TGIFDisposal{6});
+  EXPECT_EQ(first->ControlBlock.PackedFields, 0xFA);
 
   first->SetTransparencyOn(true);
   EXPECT_TRUE(frame->HasTransparency());

@@ -52,7 +52,7 @@ TEST(ExtensionsInterop, ToolsReadLoopDelaysCommentAndRawApplicationData) {
     if (i == 2) {
       control->SetTransparencyOn(true);
       control->SetTransparentIndex(2);
-      control->SetDisposalMethod(2);
+      control->SetDisposalMethod(TGIFDisposal::ToBackground);
     }
     frame->FrameExtensions().AppendItem(control);
     image.AppendFrame(frame);

@@ -81,7 +81,7 @@ Built BuildAnimation(TGIFImage& image, const AnimationCase& c) {
     }
     auto* control = new TGIFGraphicControlExtension(raw);
     control->SetFrameDelay(std::uint16_t(plan.delay));
-    control->SetDisposalMethod(1);
+    control->SetDisposalMethod(TGIFDisposal::Keep);
     raw->FrameExtensions().AppendItem(control);
     built.pixels.push_back(std::move(pixels));
     built.tables.push_back(std::move(table));
@@ -114,12 +114,13 @@ std::vector<Bytes> Compose(TGIFImage& image) {
       }
     }
     out.push_back(canvas);
-    const int disposal = frame->ControlExtension() ? frame->ControlExtension()->DisposalMethod() : 0;
-    if (disposal == 2) {
+    const TGIFDisposal disposal =
+        frame->ControlExtension() ? frame->ControlExtension()->DisposalMethod() : TGIFDisposal::None;
+    if (disposal == TGIFDisposal::ToBackground) {
       for (int y = frame->FrameTop(); y < std::min(h, frame->FrameTop() + frame->FrameHeight()); ++y)
         for (int x = frame->FrameLeft(); x < std::min(w, frame->FrameLeft() + frame->FrameWidth()); ++x)
           std::fill_n(&canvas[(std::size_t(y) * w + x) * 4], 4, 0);
-    } else if (disposal == 3) {
+    } else if (disposal == TGIFDisposal::ToPrevious) {
       canvas = before;
     }
   }

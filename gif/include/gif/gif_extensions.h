@@ -72,6 +72,21 @@ protected:
   void ReadExtensionHead(TStream& stream);
 };
 
+// What becomes of a frame's area before the next frame is shown: the three bits of the graphic
+// control block. Only 0 to 3 have a meaning; 4 to 7 occur in files and are kept as they are, so
+// every value of the field is a valid TGIFDisposal, named or not.
+enum class TGIFDisposal : std::uint8_t {
+  None = 0,          // the decoder may do as it likes; shown as Keep
+  Keep = 1,          // the frame stays under the next one
+  ToBackground = 2,  // the frame's area is cleared to the background
+  ToPrevious = 3,    // the frame's area returns to what it showed before the frame
+};
+
+// Whether what the frame drew is gone once the next frame is shown.
+constexpr bool RestoresFrameArea(TGIFDisposal disposal) {
+  return disposal == TGIFDisposal::ToBackground || disposal == TGIFDisposal::ToPrevious;
+}
+
 // The 6 bytes of a graphic control block as held (written back as they are).
 struct TGIFGraphicControlBlock {
   std::uint8_t BlockSize = 4;
@@ -104,8 +119,11 @@ public:
   std::uint16_t FrameDelay() const { return ControlBlock.DelayTime; }
   void SetFrameDelay(std::uint16_t delay) { ControlBlock.DelayTime = delay; }
   bool WaitsForInput() const { return (ControlBlock.PackedFields & 0x02) != 0; }
-  int DisposalMethod() const { return (ControlBlock.PackedFields >> 2) & 0x07; }
-  void SetDisposalMethod(int method);
+  TGIFDisposal DisposalMethod() const {
+    return static_cast<TGIFDisposal>((ControlBlock.PackedFields >> 2) & 0x07);
+  }
+  // Only the low three bits of the value are stored; the other fields are kept.
+  void SetDisposalMethod(TGIFDisposal method);
 
   TGIFGraphicControlBlock ControlBlock;
 };

@@ -14,6 +14,7 @@
 #include "gdi/graphic.h"
 #include "gdi/threading.h"
 #include "gdi/types.h"
+#include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 
 class TGIFImage;
@@ -64,8 +65,8 @@ public:
   TGIFDrawOptions PaintOptions = DrawNone;
   int PlaybackSpeed = 100;
   std::atomic<int> ActiveFrame{-1};
-  std::uint8_t FrameDisposal = 0;
-  std::uint8_t PreviousDisposal = 0;
+  TGIFDisposal FrameDisposal = TGIFDisposal::None;
+  TGIFDisposal PreviousDisposal = TGIFDisposal::None;
   std::unique_ptr<TBitmap> RestoreBuffer;
   std::unique_ptr<TBitmap> PreviousFrameBuffer;
   std::unique_ptr<TBitmap> CanvasSnapshot;
