@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_reduce.h"
 #include "gif/gif_support.h"
+#include "gif_progress_ending.h"
 
 bool ByteOccurs(const std::uint8_t* buffer, std::uint8_t value, std::int64_t count) {
   if (buffer == nullptr || count <= 0) return false;
@@ -89,7 +90,8 @@ void SortGlobalTableKeepingBackground(TGIFImage& image) {
   }
   bool disposesToBackground = false;
   for (int i = 0; i < image.FrameList().ItemCount(); ++i)
-    disposesToBackground = disposesToBackground || DisposalOf(*image.FrameList().FrameAt(i)) == TGIFDisposal::ToBackground;
+    disposesToBackground =
+        disposesToBackground || DisposalOf(*image.FrameList().FrameAt(i)) == TGIFDisposal::ToBackground;
   if (disposesToBackground && table.ColorCount() < TGIFColorMap::MaxColors)
     background = static_cast<std::uint8_t>(table.AppendColor(color));
 }
@@ -103,138 +105,137 @@ void TGIFImage::CleanUpFrames(TFrameCleanup options, TColorReduction reductionMo
   StopAllPainters();
   TThreadListLock<TGIFPainter> painterLock(PainterList());
   ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressOptimizing);
-  try {
-    // The arguments are checked before any pass changes the image.
-    if (!HasAny(options, CleanupDropRedundant) && HasAny(options, CleanupReduceColors) &&
-        reductionMode == ReducePalette)
-      RaiseGIFError(gifmsg::InvalidReductionMethod);
+  TProgressEnding ending([this](int percent) {
+    ProgressReport(this, TProgressStage::psEnding, percent, false, TRect{}, gifmsg::ProgressOptimizing);
+  });
+  // The arguments are checked before any pass changes the image.
+  if (!HasAny(options, CleanupDropRedundant) && HasAny(options, CleanupReduceColors) &&
+      reductionMode == ReducePalette)
+    RaiseGIFError(gifmsg::InvalidReductionMethod);
 
-    TGIFImageList& frames = FrameList();
-    std::int64_t counter = 0;
-    const std::int64_t maximum = std::int64_t(6) * frames.ItemCount();
-    auto report = [&] {
-      int percent = static_cast<int>(RoundHalfEven(double(counter) * 100.0 / double(maximum)));
-      percent = std::clamp(percent, 0, 100);
-      ProgressReport(this, TProgressStage::psRunning, percent, false, TRect{}, gifmsg::ProgressOptimizing);
-    };
+  TGIFImageList& frames = FrameList();
+  std::int64_t counter = 0;
+  const std::int64_t maximum = std::int64_t(6) * frames.ItemCount();
+  auto report = [&] {
+    int percent = static_cast<int>(RoundHalfEven(double(counter) * 100.0 / double(maximum)));
+    percent = std::clamp(percent, 0, 100);
+    ProgressReport(this, TProgressStage::psRunning, percent, false, TRect{}, gifmsg::ProgressOptimizing);
+  };
 
-    if (HasAny(options, CleanupSortColors)) {
-      if (GlobalColorTable().ColorCount() > 0) SortGlobalTableKeepingBackground(*this);
-      for (int i = 0; i < frames.ItemCount(); ++i) {
-        ++counter;
-        TGIFSubImage* frame = frames.FrameAt(i);
-        if (frame->LocalColorTable().ColorCount() > 0) {
-          frame->LocalColorTable().SortByUsage();
-          report();
-        }
-      }
-    }
-
-    if (HasAny(options, CleanupDropRedundant)) {
-      for (int i = 0; i < frames.ItemCount(); ++i) {
-        ++counter;
-        TGIFSubImage* frame = frames.FrameAt(i);
-        if (frame->HasTransparency() &&
-            !ByteOccurs(frame->PixelData(), frame->ControlExtension()->TransparentIndex(), frame->PixelDataSize())) {
-          frame->ControlExtension()->SetTransparencyOn(false);
-          report();
-        }
-      }
-      for (int i = 0; i + 1 < frames.ItemCount(); ++i) {
-        ++counter;
-        TGIFSubImage* frame = frames.FrameAt(i);
-        TGIFSubImage* next = frames.FrameAt(i + 1);
-        TGIFGraphicControlExtension* control = frame->ControlExtension();
-        if (!control) continue;
-        if (!RestoresFrameArea(control->DisposalMethod()) || next->HasTransparency()) continue;
-        const TRect own = frame->FrameRect();
-        TRect overlap;
-        if (!IntersectRect(overlap, own, next->FrameRect())) continue;
-        report();
-        // Only when the next frame covers this one wholly with opaque pixels is this frame's disposal
-        // invisible; and the next frame must not restore to what this disposal left behind.
-        if (overlap == own && DisposalOf(*next) != TGIFDisposal::ToPrevious) control->SetDisposalMethod(TGIFDisposal::None);
-      }
-    } else {
-      counter += std::int64_t(2) * frames.ItemCount();
-    }
-
-    if (HasAny(options, CleanupMergeUnchanged)) {
-      for (int b = frames.ItemCount() - 1; b >= 1; --b) {
-        ++counter;
-        int j = b - 1;
-        while (j > 0 && DisposalOf(*frames.FrameAt(j)) == TGIFDisposal::ToPrevious) --j;
-        frames.FrameAt(b)->MergeWithPrevious(frames.FrameAt(j));
+  if (HasAny(options, CleanupSortColors)) {
+    if (GlobalColorTable().ColorCount() > 0) SortGlobalTableKeepingBackground(*this);
+    for (int i = 0; i < frames.ItemCount(); ++i) {
+      ++counter;
+      TGIFSubImage* frame = frames.FrameAt(i);
+      if (frame->LocalColorTable().ColorCount() > 0) {
+        frame->LocalColorTable().SortByUsage();
         report();
       }
-    } else {
-      counter += frames.ItemCount();
     }
+  }
 
-    if (HasAny(options, CleanupTrimEdges)) {
-      for (int b = frames.ItemCount() - 1; b >= 0; --b) {
-        ++counter;
-        TGIFSubImage* frame = frames.FrameAt(b);
-        if (frame->IsEmpty() || !frame->HasTransparency()) continue;
-        // A frame disposed to the background clears its whole rectangle, transparent edges included:
-        // cropping it would clear less.
-        if (DisposalOf(*frame) == TGIFDisposal::ToBackground) continue;
-        const std::uint8_t t = frame->ControlExtension()->TransparentIndex();
-        const bool blank = !ShowsOtherThan(*frame, t);
-        if (blank && !MayDropBlankFrame(frames, b)) continue;
-
-        const std::uint16_t delay = frame->ControlExtension()->FrameDelay();
-        if (blank && b == 0 && frames.ItemCount() > 1) MoveLoopExtension(*frame, *frames.FrameAt(1));
-        frame->CropTransparentEdges();
-        if (frame->IsEmpty()) {
-          if (b > 0) {
-            // The frame before stays on screen for both delays; no timing is lost.
-            TGIFSubImage* before = frames.FrameAt(b - 1);
-            TGIFGraphicControlExtension* control = before->ControlExtension();
-            if (!control) {
-              auto made = std::make_unique<TGIFGraphicControlExtension>(before);
-              control = made.get();
-              before->FrameExtensions().AppendItem(control);
-              made.release();
-            }
-            control->SetFrameDelay(static_cast<std::uint16_t>(std::min(65535, int(control->FrameDelay()) + int(delay))));
-          }
-          frames.DeleteItemAt(b);
-        }
+  if (HasAny(options, CleanupDropRedundant)) {
+    for (int i = 0; i < frames.ItemCount(); ++i) {
+      ++counter;
+      TGIFSubImage* frame = frames.FrameAt(i);
+      if (frame->HasTransparency() &&
+          !ByteOccurs(frame->PixelData(), frame->ControlExtension()->TransparentIndex(), frame->PixelDataSize())) {
+        frame->ControlExtension()->SetTransparencyOn(false);
         report();
       }
-    } else {
-      counter += frames.ItemCount();
     }
+    for (int i = 0; i + 1 < frames.ItemCount(); ++i) {
+      ++counter;
+      TGIFSubImage* frame = frames.FrameAt(i);
+      TGIFSubImage* next = frames.FrameAt(i + 1);
+      TGIFGraphicControlExtension* control = frame->ControlExtension();
+      if (!control) continue;
+      if (!RestoresFrameArea(control->DisposalMethod()) || next->HasTransparency()) continue;
+      const TRect own = frame->FrameRect();
+      TRect overlap;
+      if (!IntersectRect(overlap, own, next->FrameRect())) continue;
+      report();
+      // Only when the next frame covers this one wholly with opaque pixels is this frame's disposal
+      // invisible; and the next frame must not restore to what this disposal left behind.
+      if (overlap == own && DisposalOf(*next) != TGIFDisposal::ToPrevious)
+        control->SetDisposalMethod(TGIFDisposal::None);
+    }
+  } else {
+    counter += std::int64_t(2) * frames.ItemCount();
+  }
 
+  if (HasAny(options, CleanupMergeUnchanged)) {
+    for (int b = frames.ItemCount() - 1; b >= 1; --b) {
+      ++counter;
+      int j = b - 1;
+      while (j > 0 && DisposalOf(*frames.FrameAt(j)) == TGIFDisposal::ToPrevious) --j;
+      frames.FrameAt(b)->MergeWithPrevious(frames.FrameAt(j));
+      report();
+    }
+  } else {
     counter += frames.ItemCount();
+  }
 
-    if (HasAny(options, CleanupDropRedundant)) {
-      for (int b = frames.ItemCount() - 1; b >= 0; --b) {
-        TGIFSubImage* frame = frames.FrameAt(b);
-        TGIFExtensionList& extensions = frame->FrameExtensions();
-        for (int e = extensions.ItemCount() - 1; e >= 0; --e) {
-          TGIFExtension* extension = extensions.ExtensionAt(e);
-          const bool loop = dynamic_cast<TGIFAppExtNSLoop*>(extension) != nullptr;
-          if (dynamic_cast<TGIFCommentExtension*>(extension) || dynamic_cast<TGIFTextExtension*>(extension) ||
-              dynamic_cast<TGIFUnknownAppExtension*>(extension) ||
-              (loop && !(b == 0 && frames.ItemCount() > 1)))
-            extensions.DeleteItemAt(e);
+  if (HasAny(options, CleanupTrimEdges)) {
+    for (int b = frames.ItemCount() - 1; b >= 0; --b) {
+      ++counter;
+      TGIFSubImage* frame = frames.FrameAt(b);
+      if (frame->IsEmpty() || !frame->HasTransparency()) continue;
+      // A frame disposed to the background clears its whole rectangle, transparent edges included:
+      // cropping it would clear less.
+      if (DisposalOf(*frame) == TGIFDisposal::ToBackground) continue;
+      const std::uint8_t t = frame->ControlExtension()->TransparentIndex();
+      const bool blank = !ShowsOtherThan(*frame, t);
+      if (blank && !MayDropBlankFrame(frames, b)) continue;
+
+      const std::uint16_t delay = frame->ControlExtension()->FrameDelay();
+      if (blank && b == 0 && frames.ItemCount() > 1) MoveLoopExtension(*frame, *frames.FrameAt(1));
+      frame->CropTransparentEdges();
+      if (frame->IsEmpty()) {
+        if (b > 0) {
+          // The frame before stays on screen for both delays; no timing is lost.
+          TGIFSubImage* before = frames.FrameAt(b - 1);
+          TGIFGraphicControlExtension* control = before->ControlExtension();
+          if (!control) {
+            auto made = std::make_unique<TGIFGraphicControlExtension>(before);
+            control = made.get();
+            before->FrameExtensions().AppendItem(control);
+            made.release();
+          }
+          control->SetFrameDelay(static_cast<std::uint16_t>(std::min(65535, int(control->FrameDelay()) + int(delay))));
         }
-        if (TGIFGraphicControlExtension* control = frame->ControlExtension()) {
-          const bool single = frames.ItemCount() == 1;
-          const TGIFDisposal disposal = control->DisposalMethod();
-          if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() && !control->WaitsForInput() &&
-              (disposal == TGIFDisposal::None || disposal == TGIFDisposal::Keep || single))
-            delete control;
-        }
-        if (frame->IsEmpty() && extensions.ItemCount() == 0) delete frame;
+        frames.DeleteItemAt(b);
       }
       report();
     }
-  } catch (...) {
-    ProgressReport(this, TProgressStage::psEnding, 0, false, TRect{}, gifmsg::ProgressOptimizing);
-    throw;
+  } else {
+    counter += frames.ItemCount();
   }
-  ProgressReport(this, TProgressStage::psEnding, 100, false, TRect{}, gifmsg::ProgressOptimizing);
+
+  counter += frames.ItemCount();
+
+  if (HasAny(options, CleanupDropRedundant)) {
+    for (int b = frames.ItemCount() - 1; b >= 0; --b) {
+      TGIFSubImage* frame = frames.FrameAt(b);
+      TGIFExtensionList& extensions = frame->FrameExtensions();
+      for (int e = extensions.ItemCount() - 1; e >= 0; --e) {
+        TGIFExtension* extension = extensions.ExtensionAt(e);
+        const bool loop = dynamic_cast<TGIFAppExtNSLoop*>(extension) != nullptr;
+        if (dynamic_cast<TGIFCommentExtension*>(extension) || dynamic_cast<TGIFTextExtension*>(extension) ||
+            dynamic_cast<TGIFUnknownAppExtension*>(extension) ||
+            (loop && !(b == 0 && frames.ItemCount() > 1)))
+          extensions.DeleteItemAt(e);
+      }
+      if (TGIFGraphicControlExtension* control = frame->ControlExtension()) {
+        const bool single = frames.ItemCount() == 1;
+        const TGIFDisposal disposal = control->DisposalMethod();
+        if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() && !control->WaitsForInput() &&
+            (disposal == TGIFDisposal::None || disposal == TGIFDisposal::Keep || single))
+          delete control;
+      }
+      if (frame->IsEmpty() && extensions.ItemCount() == 0) delete frame;
+    }
+    report();
+  }
+  ending.Finish();
 }

@@ -90,8 +90,8 @@ int TGIFSubImage::ObtainTransparentIndex() {
 void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
   if (IsEmpty() || previous == nullptr || previous->IsEmpty()) return;
   // After a frame that is disposed, what shows is no longer that frame's pixels.
-  if (const TGIFGraphicControlExtension* pc = previous->ControlExtension(); pc && RestoresFrameArea(pc->DisposalMethod()))
-    return;
+  const TGIFGraphicControlExtension* pc = previous->ControlExtension();
+  if (pc && RestoresFrameArea(pc->DisposalMethod())) return;
   TRect overlap;
   if (!IntersectRect(overlap, previous->FrameRect(), FrameRect())) return;
 

@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_reduce.h"
 #include "gif/gif_support.h"
+#include "gif_progress_ending.h"
 
 namespace {
 
@@ -110,31 +111,24 @@ void TGIFSubImage::ImportBitmap(const TBitmap& source) {
     if (image) image->ProgressReport(this, stage, percent, redraw, TRect{}, gifmsg::ProgressConverting);
   };
   report(TProgressStage::psStarting, 0, false);
-  try {
-    TPixelFormat importFormat = PixelFormatOf(*RenderedBitmap());
-    if (importFormat != pf1bit && importFormat != pf4bit && importFormat != pf8bit) importFormat = pf24bit;
-    {
-      TDIBReader reader(*RenderedBitmap(), importFormat);
-      switch (importFormat) {
-        case pf1bit: ImportIndexed1(); break;
-        case pf4bit: ImportIndexed4(); break;
-        case pf8bit: ImportIndexed8(); break;
-        default: ImportTrueColor(); break;
-      }
+  TProgressEnding ending(
+      [&](int percent) { report(TProgressStage::psEnding, percent, image && image->PaletteModified()); });
+  TPixelFormat importFormat = PixelFormatOf(*RenderedBitmap());
+  if (importFormat != pf1bit && importFormat != pf4bit && importFormat != pf8bit) importFormat = pf24bit;
+  {
+    TDIBReader reader(*RenderedBitmap(), importFormat);
+    switch (importFormat) {
+      case pf1bit: ImportIndexed1(); break;
+      case pf4bit: ImportIndexed4(); break;
+      case pf8bit: ImportIndexed8(); break;
+      default: ImportTrueColor(); break;
     }
-    if (source.Transparent()) {
-      const std::unique_ptr<TBitmap> mask = source.CreateMask(source.TransparentColor());
-      ApplyMaskHandle(mask.get());
-    }
-  } catch (...) {
-    try {
-      report(TProgressStage::psEnding, 0, image && image->PaletteModified());
-    } catch (...) {
-      // The import's own failure is the one to pass on.
-    }
-    throw;
   }
-  report(TProgressStage::psEnding, 100, image && image->PaletteModified());
+  if (source.Transparent()) {
+    const std::unique_ptr<TBitmap> mask = source.CreateMask(source.TransparentColor());
+    ApplyMaskHandle(mask.get());
+  }
+  ending.Finish();
 }
 
 void TGIFSubImage::ImportIndexed8() {

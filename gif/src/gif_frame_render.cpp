@@ -14,6 +14,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_lookups.h"
 #include "gif/gif_support.h"
+#include "gif_progress_ending.h"
 
 namespace {
 
@@ -84,27 +85,23 @@ TBitmap* TGIFSubImage::RenderBitmap() {
   if (IsEmpty()) return nullptr;
   TGIFImage* image = OwnerImage();
   RenderingProgress(*this, TProgressStage::psStarting, 0, false);
+  TProgressEnding ending([this, image](int percent) {
+    const bool redraw = image && image->PaletteModified();
+    try {
+      RenderingProgress(*this, TProgressStage::psEnding, percent, redraw);
+    } catch (const EAbort&) {
+      // Cancelling once the rendering is over cancels nothing.
+    }
+    if (redraw) image->NotifyChanged(this);
+  });
   bool succeeded = false;
   try {
     renderedBitmap_ = image && image->DitherApplies() ? RenderDithered() : RenderPlain();
     succeeded = true;
   } catch (const EAbort&) {
     // A progress handler cancelled the rendering: no rendering, and no error.
-  } catch (...) {
-    try {
-      const bool redraw = image && image->PaletteModified();
-      RenderingProgress(*this, TProgressStage::psEnding, 0, redraw);
-      if (redraw) image->NotifyChanged(this);
-    } catch (...) {
-    }
-    throw;
   }
-  const bool redraw = image && image->PaletteModified();
-  try {
-    RenderingProgress(*this, TProgressStage::psEnding, succeeded ? 100 : 0, redraw);
-  } catch (const EAbort&) {
-  }
-  if (redraw) image->NotifyChanged(this);
+  ending.Finish(succeeded ? 100 : 0);
   return renderedBitmap_.get();
 }
 

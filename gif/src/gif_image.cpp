@@ -8,6 +8,7 @@
 #include "gdi/exceptions.h"
 #include "gdi/file_replace.h"
 #include "gif/gif_support.h"
+#include "gif_progress_ending.h"
 
 TGIFImage::TGIFImage()
     : QuantizeBits(DefaultQuantizeBits),
@@ -95,37 +96,32 @@ int TGIFImage::MaxTableBits() const {
 
 void TGIFImage::SaveToStream(TStream& stream) {
   ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressSaving);
-  try {
-    fileHeader_->SaveToStream(stream);
-    frameList_->SaveToStream(stream);
-    TGIFTrailer trailer(this);
-    trailer.SaveToStream(stream);
-  } catch (...) {
-    ProgressReport(this, TProgressStage::psEnding, 0, true, TRect{}, gifmsg::ProgressSaving);
-    throw;
-  }
-  ProgressReport(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::ProgressSaving);
+  TProgressEnding ending([this](int percent) {
+    ProgressReport(this, TProgressStage::psEnding, percent, true, TRect{}, gifmsg::ProgressSaving);
+  });
+  fileHeader_->SaveToStream(stream);
+  frameList_->SaveToStream(stream);
+  TGIFTrailer(this).SaveToStream(stream);
+  ending.Finish();
 }
 
 void TGIFImage::LoadFromStream(TStream& stream) {
   ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressLoading);
+  TProgressEnding ending([this](int percent) {
+    ProgressReport(this, TProgressStage::psEnding, percent, true, TRect{}, gifmsg::ProgressLoading);
+  });
+  ClearImage();
+  const std::int64_t start = stream.Position();
   try {
-    ClearImage();
-    const std::int64_t start = stream.Position();
-    try {
-      fileHeader_->LoadFromStream(stream);
-      frameList_->LoadFromStream(stream, this);
-      TGIFTrailer trailer(this);
-      trailer.LoadFromStream(stream);
-    } catch (...) {
-      stream.SetPosition(start);
-      throw;
-    }
+    fileHeader_->LoadFromStream(stream);
+    frameList_->LoadFromStream(stream, this);
+    TGIFTrailer(this).LoadFromStream(stream);
   } catch (...) {
-    ProgressReport(this, TProgressStage::psEnding, 0, true, TRect{}, gifmsg::ProgressLoading);
+    // The stream is back where the image began before the failure's ending is reported.
+    stream.SetPosition(start);
     throw;
   }
-  ProgressReport(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::ProgressLoading);
+  ending.Finish();
 }
 
 void TGIFImage::WriteToFile(const std::filesystem::path& fileName) {
@@ -147,33 +143,30 @@ void TGIFImage::AssignFrom(const TPersistent* source) {
     WarningHandler = other->WarningHandler;
     try {
       ProgressReport(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::ProgressCopying);
-      try {
-        fileHeader_->AssignFrom(&other->FileHeader());
-        PainterPriority = other->PainterPriority;
-        BackdropColor = other->BackdropColor;
-        DrawFlags = other->DrawFlags;
-        ReductionMode = other->ReductionMode;
-        DitherKind = other->DitherKind;
-        PaintBeginHandler = other->PaintBeginHandler;
-        FramePaintHandler = other->FramePaintHandler;
-        FramePaintedHandler = other->FramePaintedHandler;
-        LoopRestartHandler = other->LoopRestartHandler;
-        PaintFinishHandler = other->PaintFinishHandler;
-        const int count = other->FrameList().ItemCount();
-        for (int i = 0; i < count; ++i) {
-          auto frame = std::make_unique<TGIFSubImage>(this);
-          frame->AssignFrom(other->FrameList().FrameAt(i));
-          AppendFrame(frame.get());
-          frame.release();
-          ProgressReport(this, TProgressStage::psRunning,
-                         static_cast<int>(RoundHalfEven((i + 1) * 100.0 / count)), false, TRect{},
-                         gifmsg::ProgressCopying);
-        }
-      } catch (...) {
-        ProgressReport(this, TProgressStage::psEnding, 0, false, TRect{}, gifmsg::ProgressCopying);
-        throw;
+      TProgressEnding ending([this](int percent) {
+        ProgressReport(this, TProgressStage::psEnding, percent, false, TRect{}, gifmsg::ProgressCopying);
+      });
+      fileHeader_->AssignFrom(&other->FileHeader());
+      PainterPriority = other->PainterPriority;
+      BackdropColor = other->BackdropColor;
+      DrawFlags = other->DrawFlags;
+      ReductionMode = other->ReductionMode;
+      DitherKind = other->DitherKind;
+      PaintBeginHandler = other->PaintBeginHandler;
+      FramePaintHandler = other->FramePaintHandler;
+      FramePaintedHandler = other->FramePaintedHandler;
+      LoopRestartHandler = other->LoopRestartHandler;
+      PaintFinishHandler = other->PaintFinishHandler;
+      const int count = other->FrameList().ItemCount();
+      for (int i = 0; i < count; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(this);
+        frame->AssignFrom(other->FrameList().FrameAt(i));
+        AppendFrame(frame.get());
+        frame.release();
+        ProgressReport(this, TProgressStage::psRunning, static_cast<int>(RoundHalfEven((i + 1) * 100.0 / count)),
+                       false, TRect{}, gifmsg::ProgressCopying);
       }
-      ProgressReport(this, TProgressStage::psEnding, 100, false, TRect{}, gifmsg::ProgressCopying);
+      ending.Finish();
     } catch (...) {
       OnProgress = nullptr;
       WarningHandler = nullptr;

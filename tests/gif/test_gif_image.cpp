@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "core_testutil.h"
 #include "size_limited_child.h"
 #include "gif/gif_extensions.h"
@@ -390,6 +395,62 @@ TEST(GifImage, SavingReportsProgress) {
                          {list, TProgressStage::psRunning, 67, false},
                          {list, TProgressStage::psRunning, 100, false},
                          {&image, TProgressStage::psEnding, 100, true}}));
+}
+
+// Every long operation that fails part-way reports its ending with 0 per cent, its own redraw flag
+// and message, and passes its own failure on, also when the handler raises again at the ending.
+TEST(GifImage, FailedOperationsEndTheirProgressAndKeepTheirFailure) {
+  struct Case {
+    const char* name;
+    bool holdsAnimation;  // the image is a copy of the animation before the operation
+    std::function<void(TGIFImage& image, TGIFImage& animation)> run;
+    bool redraw;
+    const char* message;
+  };
+  TGIFImage animation;
+  FillAnimation(animation);
+  const Bytes saved = Save(animation);
+  const Case cases[] = {
+      {"save", true, [](TGIFImage& image, TGIFImage&) { Save(image); }, true, "Saving..."},
+      {"load", false,
+       [&](TGIFImage& image, TGIFImage&) {
+         TMemoryStream s = StreamOf(saved);
+         image.LoadFromStream(s);
+       },
+       true, "Loading..."},
+      {"copy", false, [](TGIFImage& image, TGIFImage& source) { image.AssignFrom(&source); }, false, "Copying..."},
+      {"clean-up", true,
+       [](TGIFImage& image, TGIFImage&) { image.CleanUpFrames(CleanupAll, ReduceNone, DitherNearest, 8); }, false,
+       "Optimizing..."},
+      {"import", false,
+       [](TGIFImage& image, TGIFImage&) {
+         TBitmap source(3, 4, pf24bit);
+         image.AppendFrame(&source);
+       },
+       false, "Converting..."},
+      {"render", true, [](TGIFImage& image, TGIFImage&) { image.FrameList().FrameAt(0)->RenderBitmap(); }, false,
+       "Rendering..."},
+  };
+  for (const Case& c : cases) {
+    for (bool raiseAtEnd : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (raiseAtEnd ? ", raising at the end" : ""));
+      TGIFImage image;
+      if (c.holdsAnimation) image.AssignFrom(&animation);
+      std::vector<std::tuple<int, bool, std::string>> endings;
+      const auto handler = [&](TPersistent*, TProgressStage stage, int percent, bool redraw, const TRect&,
+                               const std::string& message) {
+        if (stage == TProgressStage::psRunning) throw GIFException("stopped");
+        if (stage != TProgressStage::psEnding) return;
+        endings.emplace_back(percent, redraw, message);
+        if (raiseAtEnd) throw GIFException("stopped at the end");
+      };
+      image.OnProgress = handler;
+      animation.OnProgress = handler;  // a copy takes the source's handler
+      EXPECT_EQ(ErrorOf([&] { c.run(image, animation); }), "stopped");
+      EXPECT_EQ(endings, (std::vector<std::tuple<int, bool, std::string>>{{0, c.redraw, c.message}}));
+      animation.OnProgress = nullptr;
+    }
+  }
 }
 
 TEST(GifImage, PaletteCacheAndItsRecursionGuard) {
