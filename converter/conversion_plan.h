@@ -6,7 +6,7 @@
 #include <string>
 
 #include "conversion_names.h"
-#include "effect_catalogue.h"
+#include "imaging/frame_effects.h"
 #include "imaging/color_ops.h"
 #include "imaging/resample.h"
 

@@ -9,6 +9,7 @@
 #include "conversion_plan.h"
 #include "conversion_video.h"
 #include "gdi/exceptions.h"
+#include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
 #include "os/shell_open.h"
 #include "session_state.h"

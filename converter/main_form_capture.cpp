@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gdi/bitmap.h"
+#include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
 #include "effect_panel.h"
 #include "main_form.h"

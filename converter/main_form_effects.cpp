@@ -3,6 +3,7 @@
 #include "effect_panel.h"
 #include "gdi/bitmap.h"
 #include "gdi/canvas.h"
+#include "imaging/frame_effects.h"
 #include "main_form.h"
 #include "session_state.h"
 #include "ui/bitmap_bridge.h"

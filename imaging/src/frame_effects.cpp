@@ -9,18 +9,17 @@
 
 namespace {
 
-enum Tag { None, BlackWhite, GrayScale, Emboss, Invert, Blur, Sharpen, Noise, Brighten, Red, Green, Blue };
-
 // The operations that preview and output share: a DIB loaded from the picture, the effect, and the
-// DIB drawn back at (0, 0). False for the tags that are not of this kind.
-bool ApplyDibEffect(TBitmap& picture, int tag) {
-  switch (tag) {
+// DIB drawn back at (0, 0). False for the effects that are not of this kind.
+bool ApplyDibEffect(TBitmap& picture, TFrameEffect effect) {
+  using enum TFrameEffect;
+  switch (effect) {
     case Emboss: case Invert: case Blur: case Sharpen: case Noise: case Red: case Green: case Blue: break;
     default: return false;
   }
   TFastDIB dib;
   DibLoadFromBitmap(dib, picture);
-  switch (tag) {
+  switch (effect) {
     case Emboss: FxEmboss(dib); break;
     case Invert: FxInvert(dib); break;
     case Blur: FxSplitBlur(dib, 3); break;
@@ -29,13 +28,15 @@ bool ApplyDibEffect(TBitmap& picture, int tag) {
     case Red: FxChannelLevels(dib, 0, -255, -255); break;
     case Green: FxChannelLevels(dib, -255, 0, -255); break;
     case Blue: FxChannelLevels(dib, -255, -255, 0); break;
+    default: break;
   }
   DibDraw(dib, picture, 0, 0);
   return true;
 }
 
-void ApplyPreviewEffect(TBitmap& bitmap, int tag) {
-  switch (tag) {
+void ApplyPreviewEffect(TBitmap& bitmap, TFrameEffect effect) {
+  using enum TFrameEffect;
+  switch (effect) {
     case BlackWhite: ReduceToBlackWhite(bitmap, 0); return;
     case GrayScale: {
       TFastDIB colour, grey;
@@ -53,16 +54,16 @@ void ApplyPreviewEffect(TBitmap& bitmap, int tag) {
       bitmap.Assign(&scratch.IOBitmap());
       return;
     }
-    default: ApplyDibEffect(bitmap, tag); return;
+    default: ApplyDibEffect(bitmap, effect); return;
   }
 }
 
 }  // namespace
 
-int EffectTagOf(std::string_view caption) {
+TFrameEffect EffectOf(std::string_view caption) {
   for (std::size_t tag = 1; tag < EffectNames.size(); ++tag)
-    if (caption == EffectNames[tag]) return static_cast<int>(tag);
-  return None;
+    if (caption == EffectNames[tag]) return static_cast<TFrameEffect>(tag);
+  return TFrameEffect::None;
 }
 
 TRect FitRectKeepAspect(const TRect& source, const TRect& bounds) {
@@ -92,7 +93,7 @@ TRect FitRectKeepAspect(const TRect& source, const TRect& bounds) {
   return r;
 }
 
-void DrawFrameWithEffect(TCanvas& canvas, TBitmap& bitmap, std::string_view caption) {
+void DrawFrameWithEffect(TCanvas& canvas, TBitmap& bitmap, TFrameEffect effect) {
   if (static_cast<std::int64_t>(bitmap.Width()) * bitmap.Height() == 0 || !canvas.Target()) return;
   const TRect bounds = Rect(0, 0, canvas.Target()->Width(), canvas.Target()->Height());
   const TRect fitted = FitRectKeepAspect(Rect(0, 0, bitmap.Width(), bitmap.Height()), bounds);
@@ -106,20 +107,20 @@ void DrawFrameWithEffect(TCanvas& canvas, TBitmap& bitmap, std::string_view capt
     bitmap.SetSize(resized.Width(), resized.Height());
     DibDraw(resized, bitmap, 0, 0);
   }
-  ApplyPreviewEffect(bitmap, EffectTagOf(caption));
+  ApplyPreviewEffect(bitmap, effect);
   canvas.Draw(fitted.Left, fitted.Top, bitmap);
 }
 
-void ApplyOutputEffect(TImageEnView& view, std::string_view caption) {
+void ApplyOutputEffect(TImageEnView& view, TFrameEffect effect) {
   TBitmap& work = GetViewIO(view).IOBitmap();
-  const int tag = EffectTagOf(caption);
-  switch (tag) {
+  using enum TFrameEffect;
+  switch (effect) {
     case None: return;
     case BlackWhite: ReduceToBlackWhite(work, 0); return;
     case GrayScale: GetViewProc(view).MakeGray(); return;
     case Invert: GetViewProc(view).MakeNegative(); return;
     case Brighten: BrightenView(view); return;
-    default: ApplyDibEffect(work, tag); return;
+    default: ApplyDibEffect(work, effect); return;
   }
 }
 

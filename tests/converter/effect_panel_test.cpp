@@ -155,7 +155,7 @@ TEST_F(EffectPanel, ChoosingAnEffectNamesItShowsItsIconAndRedrawsThePreviewWithI
     expectedFrame.Assign(&main_.Probe->LastDecodedFrame());
     TBitmap surface(main_.display->width(), main_.display->height());
     TCanvas canvas(&surface);
-    DrawFrameWithEffect(canvas, expectedFrame, name);
+    DrawFrameWithEffect(canvas, expectedFrame, EffectOf(name));
     EXPECT_EQ(main_.display->Picture().Image(), BitmapToImage(surface)) << name;
   }
   // The caption names the effect exactly: another spelling is no effect.

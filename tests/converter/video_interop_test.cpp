@@ -103,7 +103,7 @@ TEST_P(WindowInterop, ThePreviewAfterASeekIsFfmpegsFrameFittedIntoIt) {
     for (int y = 0; y < height; ++y) std::memcpy(frame.ScanLine(y), reference.data() + std::size_t(y) * width * 3, std::size_t(width) * 3);
     TBitmap surface(478, 318, pf24bit);
     TCanvas canvas(&surface);
-    DrawFrameWithEffect(canvas, frame, "None");
+    DrawFrameWithEffect(canvas, frame, TFrameEffect::None);
     EXPECT_TRUE(form->display->Picture().Image() == BitmapToImage(surface));
   }
 }

@@ -11,9 +11,10 @@ TEST(FrameEffects, CatalogueNamesInTagOrder) {
                          "Sharpen", "Noise", "Brighten", "Red", "Green", "Blue"};
   for (int tag = 0; tag < 12; ++tag) {
     EXPECT_EQ(EffectNames[static_cast<std::size_t>(tag)], names[tag]);
-    EXPECT_EQ(EffectTagOf(names[tag]), tag);
+    EXPECT_EQ(EffectOf(names[tag]), static_cast<TFrameEffect>(tag));
   }
-  for (const char* other : {"none", "Grayscale", "Black/white", "Red ", "", "Sepia"}) EXPECT_EQ(EffectTagOf(other), 0) << other;
+  for (const char* other : {"none", "Grayscale", "Black/white", "Red ", "", "Sepia"})
+    EXPECT_EQ(EffectOf(other), TFrameEffect::None) << other;
 }
 
 TEST(FitRectKeepAspect, EdgeCases) {
@@ -58,7 +59,7 @@ TEST(DrawFrameWithEffect, LetterboxesAndLeavesTheFittedPictureInTheBitmap) {
   Preview preview;
   TBitmap frame;
   Fill(frame, 640, 480, [](int, int) { return Bgr{10, 200, 30}; });
-  DrawFrameWithEffect(preview.surface.Canvas(), frame, "None");
+  DrawFrameWithEffect(preview.surface.Canvas(), frame, TFrameEffect::None);
   EXPECT_EQ(frame.Width(), 424);
   EXPECT_EQ(frame.Height(), 318);
   EXPECT_EQ(preview.At(26, 100), (Bgr{0, 0, 0}));
@@ -71,7 +72,7 @@ TEST(DrawFrameWithEffect, PictureWithNoFittedHeightShowsOnlyBlack) {
   Preview preview;
   TBitmap frame;
   Fill(frame, 1000, 1, [](int, int) { return Bgr{255, 255, 255}; });
-  DrawFrameWithEffect(preview.surface.Canvas(), frame, "Invert");
+  DrawFrameWithEffect(preview.surface.Canvas(), frame, TFrameEffect::Invert);
   EXPECT_EQ(frame.Height(), 0);
   for (int y = 0; y < 318; y += 53)
     for (int x = 0; x < 478; x += 59) EXPECT_EQ(preview.At(x, y), (Bgr{0, 0, 0}));
@@ -80,7 +81,7 @@ TEST(DrawFrameWithEffect, PictureWithNoFittedHeightShowsOnlyBlack) {
 TEST(DrawFrameWithEffect, EmptyBitmapDoesNothing) {
   Preview preview;
   TBitmap frame(0, 0, pf24bit);
-  DrawFrameWithEffect(preview.surface.Canvas(), frame, "Invert");
+  DrawFrameWithEffect(preview.surface.Canvas(), frame, TFrameEffect::Invert);
   EXPECT_EQ(preview.At(0, 0), (Bgr{255, 0, 0}));
   EXPECT_EQ(preview.At(240, 160), (Bgr{255, 0, 0}));
 }
@@ -116,7 +117,7 @@ TEST(FrameEffects, PreviewFormOnAUniformFrame) {
     Preview preview;
     TBitmap frame;
     Fill(frame, 50, 40, [&](int, int) { return c.in; });
-    DrawFrameWithEffect(preview.surface.Canvas(), frame, c.effect);
+    DrawFrameWithEffect(preview.surface.Canvas(), frame, EffectOf(c.effect));
     ASSERT_EQ(frame.Width(), 398) << c.effect;  // 50 x 40 fits as 398 x 318 at (40, 0)
     EXPECT_EQ(PixelAt(frame, 200, 100), c.preview) << c.effect << " " << c.in;
     EXPECT_EQ(preview.At(240, 100), c.preview) << c.effect << " " << c.in;
@@ -128,7 +129,7 @@ TEST(FrameEffects, OutputFormOnTheWorkImage) {
   for (const EffectCase& c : kEffectCases) {
     TImageEnView view;
     Fill(view.IOBitmap(), 9, 7, [&](int, int) { return c.in; });
-    ApplyOutputEffect(view, c.effect);
+    ApplyOutputEffect(view, EffectOf(c.effect));
     EXPECT_EQ(view.LayersCount(), 1) << c.effect;
     EXPECT_EQ(view.IOBitmap().Width(), 9) << c.effect;
     EXPECT_EQ(PixelAt(view.IOBitmap(), 4, 3), c.output) << c.effect << " " << c.in;
@@ -139,10 +140,10 @@ TEST(FrameEffects, OutputEffectsKeepPixelPositions) {
   // A picture that differs from top to bottom and left to right comes back the right way round.
   TImageEnView view;
   Fill(view.IOBitmap(), 4, 3, [](int x, int y) { return Bgr{60 * x, 100 * y, 7}; });
-  ApplyOutputEffect(view, "Red");
+  ApplyOutputEffect(view, TFrameEffect::Red);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(view.IOBitmap(), x, y), (Bgr{60 * x, 0, 0}));
-  ApplyOutputEffect(view, "Invert");
+  ApplyOutputEffect(view, TFrameEffect::Invert);
   EXPECT_EQ(PixelAt(view.IOBitmap(), 3, 2), (Bgr{75, 255, 255}));
 }
 
