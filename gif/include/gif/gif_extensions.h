@@ -76,7 +76,7 @@ protected:
 // control block. Only 0 to 3 have a meaning; 4 to 7 occur in files and are kept as they are, so
 // every value of the field is a valid TGIFDisposal, named or not.
 enum class TGIFDisposal : std::uint8_t {
-  None = 0,          // the decoder may do as it likes; shown as Keep
+  None = 0,          // no disposal given: shown as Keep
   Keep = 1,          // the frame stays under the next one
   ToBackground = 2,  // the frame's area is cleared to the background
   ToPrevious = 3,    // the frame's area returns to what it showed before the frame
