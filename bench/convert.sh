@@ -163,10 +163,23 @@ for clip in "${clips[@]}"; do
       "$(awk -v a="$bytes" -v b="$ff_bytes" 'BEGIN{printf "%.2f", a / b}')" \
       "$(awk -v a="$p3" -v b="$ff_psnr3" 'BEGIN{printf "%+.2f", a - b}')"
   done
+
+  # The run's 24-bit frames before any colour reduction, as a PNG series: how close the picture
+  # conversion and the resampling come to the reference on their own.
+  rm -f "$tmp/$clip-6s"[0-9]*.png
+  /usr/bin/time -f "%e %U %S" -o "$tmp/frames.t" "$driver" "$file" "$tmp" Frames 10 5 >"$tmp/frames.report" 2>"$tmp/driver.log"
+  read -r total waits <"$tmp/frames.report"
+  read -r wall user system <"$tmp/frames.t"
+  ffmpeg -nostdin -v error -y -framerate 10 -i "$tmp/$clip-6s%02d.png" -f rawvideo -pix_fmt rgb24 "$tmp/stills.rgb"
+  ffmpeg -nostdin -v error -y -framerate 10 -i "$tmp/$clip-6s%02d.png" -c:v ffv1 "$tmp/stills.mkv"
+  row "$clip" "ours frames" "$wall" "$total" "$(awk -v u="$user" -v s="$system" 'BEGIN{print u + s}')" - \
+    "$(psnr "$tmp/stills.mkv" "$data/$clip-ref1.rgb" "$height")" "$(psnr "$tmp/stills.mkv" "$data/$clip-ref1.rgb" "$height" ",boxblur=1:1")" \
+    $("$diff_tool" "$tmp/stills.rgb" "$data/$clip-ref1.rgb" "$width" "$height") - - - -
 done
 cat <<'NOTE'
 (wall s and CPU s: the whole program, start-up included; work s: our conversion from the seek to the
 written file, without Best's specified waits of 60 ms per frame; dR dG dB: mean difference per channel against the reference, in levels; t/ff and
 B/ff: ours / ffmpeg two-pass for time (our work time) and bytes; p3-ff: blurred PSNR minus ffmpeg's,
-in dB; MB: peak resident memory. Raw 24-bit frames of one run: 50 x 320 x 180 x 3 = 8.6 MB.)
+in dB; MB: peak resident memory; "ours frames": the run's 24-bit frames as PNG stills, before any
+colour reduction. Raw 24-bit frames of one run: 50 x 320 x 180 x 3 = 8.6 MB.)
 NOTE

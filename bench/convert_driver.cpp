@@ -1,9 +1,10 @@
 // Runs the converter's own conversion on one clip, as a user would: the main window opens the clip,
 // the output is 320 pixels wide at the given rate, and the settings dialog's Run makes one animated
-// GIF at the given quality. Prints "<seconds> <fixed-wait seconds>" on one line; the fixed waits
+// GIF at the given quality, or ("Frames") a numbered series of 24-bit PNG stills, the frames as the
+// run hands them to its output before any colour reduction. Prints "<seconds> <fixed-wait seconds>" on one line; the fixed waits
 // are the 60 ms per frame that the "Best" finishing sleeps between frames.
 // The selection runs from the start to <seconds> (the whole clip when left out).
-// Usage: tarnivo_convert_driver <clip> <out folder> General|Good|Best <frames per second> [seconds]
+// Usage: tarnivo_convert_driver <clip> <out folder> General|Good|Best|Frames <frames per second> [seconds]
 #include <QTimer>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "conversion_names.h"
 #include "main_form.h"
 #include "message_form.h"
 #include "os/file_size_signal.h"
@@ -23,7 +25,7 @@
 int main(int argc, char** argv) {
   os::IgnoreFileSizeSignal();
   if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: %s clip out-folder General|Good|Best rate [seconds]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s clip out-folder General|Good|Best|Frames rate [seconds]\n", argv[0]);
     return 2;
   }
   const std::string clip = argv[1], out = argv[2], quality = argv[3];
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
   main.IPS->SetValue(rate);
   dialog.RadioButton2->SetChecked(true);
   dialog.Edit1->SetText(QString::fromStdString(out));
-  dialog.ComboBox1->SetItemIndex(0);
+  const bool frames = quality == "Frames";
+  dialog.ComboBox1->SetItemIndex(frames ? static_cast<int>(TOutputFormat::Png) : static_cast<int>(TOutputFormat::AnimatedGif));
   (quality == "General" ? dialog.RadioButton4 : quality == "Good" ? dialog.RadioButton5 : dialog.RadioButton3)->SetChecked(true);
   dialog.ani_delay->SetText(QStringLiteral("100"));
   const auto start = std::chrono::steady_clock::now();
@@ -68,5 +71,6 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double waits = quality == "Best" ? 0.060 * session.Video.OutputFrameCount : 0.0;
   std::printf("%.3f %.3f\n", seconds, waits);
-  return dialog.LastTally.Written == 1 ? 0 : 1;
+  if (dialog.LastTally.Failed > 0) return 1;
+  return dialog.LastTally.Written == (frames ? session.Video.OutputFrameCount : 1) ? 0 : 1;
 }
