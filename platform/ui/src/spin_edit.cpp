@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "ui/key_hooks.h"
+
 namespace {
 
 bool ParseNumber(const QString& text, int& value) {
@@ -84,15 +86,7 @@ void TNumberSpinEdit<Number>::Changed() {
 // the editor directly, past any event filter on it.
 template <class Number>
 void TNumberSpinEdit<Number>::keyPressEvent(QKeyEvent* event) {
-  if (OnKeyDown) {
-    ui::TKey key = ui::VirtualKeyFromQt(event->key());
-    OnKeyDown(this, key, ui::ShiftStateOf(event->modifiers()));
-  }
-  if (OnKeyPress && !event->text().isEmpty()) {
-    QChar c = event->text().front();
-    OnKeyPress(this, c);
-    if (c.isNull()) return;
-  }
+  if (!ui::RunKeyHooks(this, *event, OnKeyDown, OnKeyPress)) return;
   Box::keyPressEvent(event);
 }
 
