@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -392,14 +393,17 @@ BENCHMARK(BM_Encode_Giflib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Giflib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each run's time per iteration for the ratio table.
+// Keeps the console output and remembers each case's time per iteration for the ratio table: with
+// --benchmark_repetitions its fastest repetition, the one least disturbed by other work.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const auto [it, fresh] = seconds.emplace(run.benchmark_name(), t);
+      if (!fresh) it->second = std::min(it->second, t);
     }
   }
   std::map<std::string, double> seconds;

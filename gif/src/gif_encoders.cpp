@@ -12,9 +12,11 @@
 // --- string table -------------------------------------------------------------------------------
 
 THashTable::THashTable(std::int64_t codes) {
-  RecentCount = static_cast<std::uint32_t>(std::clamp<std::int64_t>(codes, 1, 4096));
+  const auto strings = static_cast<std::uint32_t>(std::clamp<std::int64_t>(codes, 1, 4096));
+  // A prefix is a code or, before any string, a pixel: up to 255 even when the codes are fewer.
+  RecentCount = std::max<std::uint32_t>(strings, 256);
   SlotShift = 32 - 6;  // 64 slots at the least
-  while (SlotShift > 32 - 14 && (std::uint32_t{1} << (32 - SlotShift)) < 4 * RecentCount) --SlotShift;
+  while (SlotShift > 32 - 14 && (std::uint32_t{1} << (32 - SlotShift)) < 4 * strings) --SlotShift;
   SlotCount = std::uint32_t{1} << (32 - SlotShift);
   SlotMask = SlotCount - 1;
   Slots.reset(new std::uint32_t[SlotCount]);
@@ -25,6 +27,34 @@ THashTable::THashTable(std::int64_t codes) {
 void THashTable::ClearSlots() {
   std::memset(Slots.get(), 0xFF, SlotCount * sizeof(std::uint32_t));
   std::memset(Recent.get(), 0, RecentCount * sizeof(std::uint32_t));
+}
+
+std::uint32_t TChildTable::RowLengthFor(std::int64_t codes) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(codes, 256, 4096));
+}
+
+std::uint32_t TChildTable::RowCountFor(int pixelLimit) {
+  return static_cast<std::uint32_t>(std::clamp(pixelLimit, 1, 256));
+}
+
+bool TChildTable::Pays(int pixelLimit, std::int64_t codes, std::int64_t pixels) {
+  // Measured on frames of the conversion cut into pieces: the rows and the hashed table cost the
+  // same at some 128 entries a pixel (zeroing them is then about half of the work).
+  constexpr std::int64_t kEntriesPerPixel = 96;
+  return std::int64_t{RowCountFor(pixelLimit)} * RowLengthFor(codes) <= kEntriesPerPixel * pixels;
+}
+
+TChildTable::TChildTable(int pixelLimit, std::int64_t codes)
+    : RowLength(RowLengthFor(codes)), RowCount(RowCountFor(pixelLimit)) {
+  const std::size_t entries = std::size_t{RowCount} * RowLength;
+  Slots.reset(new std::uint16_t[entries]());
+  // Pixel values beyond the limit are refused before any lookup; their rows only stay in bounds.
+  for (std::uint32_t k = 0; k < 256; ++k) Rows[k] = Slots.get() + std::size_t{std::min(k, RowCount - 1)} * RowLength;
+}
+
+void TChildTable::ClearSlots() {
+  for (std::uint32_t k = 0; k < MadeCount; ++k) Slots[Made[k]] = 0;
+  MadeCount = 0;
 }
 
 // --- sub-block streams --------------------------------------------------------------------------
@@ -180,30 +210,35 @@ void TLZWEncoder::EmitCode(int code) {
 
 void TLZWEncoder::RestartTable() {
   TGIFEncoder::RestartTable();
-  StringTable->ClearSlots();
+  if (StringTable) StringTable->ClearSlots();
   NextFreeCode = FirstStringCode;
 }
 
 namespace {
 
-// The code stream of one EncodePixels: codes gather in a 64-bit word, leave it four bytes at a time
-// into a local buffer, and the buffer goes to the sub-block writer in one piece when it fills. The
-// writer so sees the same bytes as with one call per byte.
+// The code stream of one EncodePixels: codes gather in a 64-bit word whose low eight bytes are
+// stored after every code, the position moving on by the bytes completed (no branch on when a
+// word is full); the buffer goes to the sub-block writer in one piece when it fills. The writer so
+// sees the same bytes as with one call per byte. The buffer lies outside the packer, so that its
+// stores cannot touch the packer's own state, which then stays in registers.
 class CodePacker {
 public:
-  CodePacker(TGIFWriter& writer, std::uint32_t bits, int count) : Writer(writer), Bits(bits), Count(count) {}
+  static constexpr int kBufferSize = 4096;
+  // Room for the eight bytes stored at the last position before a flush.
+  using Buffer = std::uint8_t[kBufferSize + 8];
 
-  void Put(int code, int width) {
+  CodePacker(TGIFWriter& writer, Buffer& buffer, std::uint32_t bits, int count)
+      : Writer(writer), Start(buffer), Out(buffer), Bits(bits), Count(count) {}
+
+  void Put(std::uint32_t code, int width) {
     Bits |= static_cast<std::uint64_t>(code) << Count;
     Count += width;
-    if (Count >= 32) {
-      const auto word = static_cast<std::uint32_t>(Bits);
-      for (int i = 0; i < 4; ++i) Out[i] = static_cast<std::uint8_t>(word >> (8 * i));
-      Out += 4;
-      Bits >>= 32;
-      Count -= 32;
-      if (Out >= Buffer + kBufferSize) Flush();
-    }
+    std::memcpy(Out, &Bits, sizeof Bits);
+    const int bytes = Count >> 3;
+    Out += bytes;
+    Bits >>= 8 * bytes;
+    Count &= 7;
+    if (Out >= Start + kBufferSize) Flush();
   }
   // Hands every whole byte to the writer; fewer than 8 bits stay, returned through the arguments.
   void Drain(std::uint32_t& bits, std::int32_t& count) {
@@ -219,47 +254,70 @@ public:
 
 private:
   void Flush() {
-    if (Out > Buffer) Writer.Write(Buffer, Out - Buffer);
-    Out = Buffer;
+    if (Out > Start) Writer.Write(Start, Out - Start);
+    Out = Start;
   }
-  static constexpr int kBufferSize = 4096;
   TGIFWriter& Writer;
+  std::uint8_t* const Start;
+  std::uint8_t* Out;
   std::uint64_t Bits;
   int Count;
-  std::uint8_t Buffer[kBufferSize + 8];
-  std::uint8_t* Out = Buffer;
 };
 
 }  // namespace
 
 void TLZWEncoder::EncodePixels() {
+  const std::int64_t pixels = std::int64_t{RowLength} * RowCount;
   // The first pixel makes no string; every further one at most one.
-  THashTable table(std::int64_t{FirstStringCode} + std::int64_t{RowLength} * RowCount);
+  const std::int64_t codes = std::int64_t{FirstStringCode} + pixels;
+  if (TChildTable::Pays(PixelLimit, codes, pixels)) {
+    TChildTable table(PixelLimit, codes);
+    CodeStrings(table);
+    return;
+  }
+  THashTable table(codes);
   StringTable = &table;
+  try {
+    CodeStrings(table);
+  } catch (...) {
+    StringTable = nullptr;
+    throw;
+  }
+  StringTable = nullptr;
+}
+
+template <class Table>
+void TLZWEncoder::CodeStrings(Table& table) {
   // The walk keeps its state in locals (the base EmitCode and RestartTable would go through the
   // virtual slots and a byte at a time); the fields get it back before the end code or a failure.
-  CodePacker packer(*BlockWriter, BitBuffer & ((1u << BitCount) - 1), BitCount);
+  CodePacker::Buffer buffer;
+  CodePacker packer(*BlockWriter, buffer, BitBuffer & ((1u << BitCount) - 1), BitCount);
   int width = CodeWidth;
   int widthLimit = WidthLimit;
+  // A pixel prefix can exceed the width when the limit lies beyond the clear code; only its low
+  // bits count, as when each code is masked into the bit buffer one by one.
+  std::uint32_t widthMask = (1u << width) - 1;
   int next = 0;
   const int resetCode = ResetCode, startWidth = StartWidth, firstString = FirstStringCode;
   const auto restart = [&] {
-    packer.Put(resetCode, width);
+    packer.Put(static_cast<std::uint32_t>(resetCode), width);
     width = startWidth;
     widthLimit = LargestCode(startWidth);
+    widthMask = (1u << width) - 1;
     table.ClearSlots();
     next = firstString;
   };
   // Grows the width after a code has gone out while the next free code lies beyond it.
-  const auto emit = [&](int code) {
-    packer.Put(code, width);
+  const auto emit = [&](std::uint32_t code) {
+    packer.Put(code & widthMask, width);
     if (next > widthLimit) {
       ++width;
       // At 12 bits the limit lies beyond every code, so the width stops growing there.
       widthLimit = width == 12 ? 4096 : LargestCode(width);
+      widthMask = (1u << width) - 1;
     }
   };
-  const auto settle = [&](int prefix) {
+  const auto settle = [&](std::uint32_t prefix) {
     packer.Drain(BitBuffer, BitCount);
     CodeWidth = width;
     WidthLimit = static_cast<std::int16_t>(widthLimit);
@@ -268,62 +326,54 @@ void TLZWEncoder::EncodePixels() {
     TableReset = false;
   };
 
-  const int limit = PixelLimit;
-  int prefix = 0;
-  try {
-    restart();
-    PixelCursor = 0;
-    prefix = PixelSource[0];
-    if (prefix >= limit) {
-      settle(prefix);
-      RefusePixel();
-    }
-    // The pixels come in stretches that lie side by side in memory: the whole frame, or one row of
-    // the interlaced walk. The string matched so far runs on from one stretch into the next.
-    std::int64_t stretchStart = 1;
-    std::int64_t stretchEnd = InterlacedWalk ? RowLength : std::int64_t{RowLength} * RowCount;
-    for (;;) {
-      const std::uint8_t* p = PixelSource + stretchStart;
-      const std::uint8_t* const end = PixelSource + stretchEnd;
-      for (; p < end; ++p) {
-        const int c = *p;
-        if (c >= limit) {
-          PixelCursor = p - PixelSource + 1;
-          settle(prefix);
-          RefusePixel();
-        }
-        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(c);
-        const int found = table.LookupString(key);
-        if (found >= 0) {
-          prefix = found;
-          continue;
-        }
-        emit(prefix);
-        prefix = c;
-        if (next < 4095) {
-          table.AddString(key, next);
-          ++next;
-        } else {
-          // Code 4095 is never given to a string: the table starts again instead.
-          restart();
-        }
-      }
-      if (!InterlacedWalk) break;
-      // The walk's own row order; RowRemaining counts down the row just taken.
-      PixelCursor = stretchEnd;
-      RowRemaining = 1;
-      if (!NextPixel()) break;
-      stretchStart = PixelCursor;
-      stretchEnd = PixelCursor + RowLength;
-    }
-    PixelCursor = InterlacedWalk ? PixelCursor : stretchEnd;
-    emit(prefix);
+  const auto limit = static_cast<std::uint32_t>(std::max(PixelLimit, 0));
+  restart();
+  PixelCursor = 0;
+  std::uint32_t prefix = PixelSource[0];
+  if (prefix >= limit) {
     settle(prefix);
-  } catch (...) {
-    StringTable = nullptr;
-    throw;
+    RefusePixel();
   }
-  StringTable = nullptr;
+  // The pixels come in stretches that lie side by side in memory: the whole frame, or one row of
+  // the interlaced walk. The string matched so far runs on from one stretch into the next.
+  std::int64_t stretchStart = 1;
+  std::int64_t stretchEnd = InterlacedWalk ? RowLength : std::int64_t{RowLength} * RowCount;
+  for (;;) {
+    const std::uint8_t* p = PixelSource + stretchStart;
+    const std::uint8_t* const end = PixelSource + stretchEnd;
+    for (; p < end; ++p) {
+      const std::uint32_t c = *p;
+      if (c >= limit) {
+        PixelCursor = p - PixelSource + 1;
+        settle(prefix);
+        RefusePixel();
+      }
+      const std::uint32_t found = table.Find(prefix, c);
+      if (found != 0) {
+        prefix = found;
+        continue;
+      }
+      emit(prefix);
+      if (next < 4095) {
+        table.Add(prefix, c, next);
+        ++next;
+      } else {
+        // Code 4095 is never given to a string: the table starts again instead.
+        restart();
+      }
+      prefix = c;
+    }
+    if (!InterlacedWalk) break;
+    // The walk's own row order; RowRemaining counts down the row just taken.
+    PixelCursor = stretchEnd;
+    RowRemaining = 1;
+    if (!NextPixel()) break;
+    stretchStart = PixelCursor;
+    stretchEnd = PixelCursor + RowLength;
+  }
+  PixelCursor = InterlacedWalk ? PixelCursor : stretchEnd;
+  emit(prefix);
+  settle(prefix);
 }
 
 // --- dictionary-free runs -----------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "gif/gif_encoders.h"
 #include "gif/gif_support.h"
@@ -10,6 +12,84 @@
 using namespace streamtest;
 
 namespace {
+
+// The LZW coder's rules read literally, one pixel and one bit at a time, with an ordered map for the
+// strings: slow, but plainly right, and so the yardstick for the fast coder's bytes. On a pixel not
+// below the limit it returns what the coder leaves in the stream: the whole bytes coded so far, in
+// sub-blocks, and no terminator.
+Bytes LiteralLZW(int bits, int width, int height, bool interlaced, const Bytes& px, int limit) {
+  const int minCodeSize = std::clamp(bits, 2, 8);
+  const int clear = 1 << minCodeSize, end = clear + 1, firstString = clear + 2;
+  Bytes stream;
+  std::uint32_t buffer = 0;
+  int count = 0, codeWidth = minCodeSize + 1;
+  const auto put = [&](int code) {
+    // The bits beyond the width of a code too large for it go when the next code comes.
+    buffer = static_cast<std::uint32_t>(code) << count | (buffer & ((1u << count) - 1));
+    count += codeWidth;
+    for (; count >= 8; count -= 8, buffer >>= 8) stream.push_back(static_cast<std::uint8_t>(buffer));
+  };
+  std::vector<std::size_t> order;  // pixel positions in walk order
+  std::vector<int> rows;
+  if (interlaced) {
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = (pass == 0 ? 0 : 8 >> pass); y < height; y += (pass <= 1 ? 8 : 8 >> (pass - 1))) rows.push_back(y);
+  } else {
+    for (int y = 0; y < height; ++y) rows.push_back(y);
+  }
+  for (int y : rows)
+    for (int x = 0; x < width; ++x) order.push_back(static_cast<std::size_t>(y) * width + x);
+  bool failed = false;
+  if (!order.empty()) {
+    std::map<std::pair<int, int>, int> strings;
+    int next = firstString;
+    const auto emit = [&](int code) {
+      put(code);
+      if (codeWidth < 12 && next > (1 << codeWidth) - 1) ++codeWidth;
+    };
+    const auto restart = [&] {
+      put(clear);
+      codeWidth = minCodeSize + 1;
+      strings.clear();
+      next = firstString;
+    };
+    restart();
+    int prefix = px[order[0]];
+    failed = prefix >= limit;
+    for (std::size_t i = 1; i < order.size() && !failed; ++i) {
+      const int c = px[order[i]];
+      if (c >= limit) {
+        failed = true;
+        break;
+      }
+      const auto found = strings.find({prefix, c});
+      if (found != strings.end()) {
+        prefix = found->second;
+        continue;
+      }
+      emit(prefix);
+      if (next < 4095)
+        strings[{prefix, c}] = next++;
+      else
+        restart();
+      prefix = c;
+    }
+    if (!failed) emit(prefix);
+  }
+  if (!failed) {
+    put(end);
+    if (count > 0) stream.push_back(static_cast<std::uint8_t>(buffer));
+  }
+  Bytes data = {static_cast<std::uint8_t>(minCodeSize)};
+  for (std::size_t p = 0; p < stream.size(); p += 255) {
+    const std::size_t n = std::min<std::size_t>(255, stream.size() - p);
+    data.push_back(static_cast<std::uint8_t>(n));
+    data.insert(data.end(), stream.begin() + static_cast<std::ptrdiff_t>(p),
+                stream.begin() + static_cast<std::ptrdiff_t>(p + n));
+  }
+  if (!failed) data.push_back(0);
+  return data;
+}
 
 struct GoldenCase {
   const char* name;
@@ -38,6 +118,103 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"RunOfTenRLE", CodecRLE, 2, 10, 1, Bytes(10, 3), 4, {0x02, 0x03, 0x9C, 0x8F, 0x05, 0x00}},
         // 8 bits: clear 256 at 9 bits, pixel 7, end 257: 0x100 | 7 << 9 | 0x101 << 18.
         GoldenCase{"Bits8OnePixel", CodecLZW, 8, 1, 1, {7}, 256, {0x08, 0x04, 0x00, 0x0F, 0x04, 0x04, 0x00}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Picture {
+  const char* name;
+  int bits, width, height;
+  bool interlaced;
+  int limit;
+  enum Kind { Noise, Flat, Ramp, Natural, Runs, Stripes } kind;
+};
+
+Bytes Pixels(const Picture& p) {
+  const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
+  const int colours = std::min(p.limit, 256);
+  switch (p.kind) {
+    case Picture::Noise: return RandomPixels(n, colours, 17);
+    case Picture::Flat: return Bytes(n, static_cast<std::uint8_t>(colours - 1));
+    case Picture::Ramp: {
+      Bytes px(n);
+      for (std::size_t i = 0; i < n; ++i) px[i] = static_cast<std::uint8_t>((i % p.width) * colours / p.width);
+      return px;
+    }
+    case Picture::Natural: return NaturalPixels(p.width, p.height, colours, 17);
+    case Picture::Runs: {
+      // Runs of random colours and lengths up to some thousand pixels: long strings, many tables.
+      Bytes px(n);
+      const Bytes pick = RandomPixels(n / 64 + 2, colours, 23);
+      std::size_t at = 0, k = 0;
+      while (at < n) {
+        const std::size_t len = std::min<std::size_t>(1 + pick[k + 1] * 13u % 3001u, n - at);
+        std::fill_n(px.begin() + static_cast<std::ptrdiff_t>(at), len, pick[k]);
+        at += len;
+        k = (k + 1) % (pick.size() - 1);
+      }
+      return px;
+    }
+    case Picture::Stripes: {
+      // Every row the same few colours, shifted: strings repeat across rows.
+      Bytes px(n);
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+          px[static_cast<std::size_t>(y) * p.width + x] = static_cast<std::uint8_t>(((x + y / 3) / 5) % colours);
+      return px;
+    }
+  }
+  return {};
+}
+
+class EncoderBytes : public ::testing::TestWithParam<Picture> {};
+
+TEST_P(EncoderBytes, LZWEqualsTheLiteralRules) {
+  const Picture& p = GetParam();
+  const Bytes px = Pixels(p);
+  EXPECT_EQ(EncodeData(CodecLZW, p.bits, p.width, p.height, p.interlaced, px, p.limit),
+            LiteralLZW(p.bits, p.width, p.height, p.interlaced, px, p.limit));
+}
+
+TEST_P(EncoderBytes, LZWStopsAtABadPixelWithTheBytesCodedBefore) {
+  // A limit no higher than a pixel two thirds in: the first pixel at or above it fails.
+  const Picture& p = GetParam();
+  const Bytes px = Pixels(p);
+  const int limit = px[px.size() * 2 / 3];
+  TMemoryStream out;
+  EXPECT_THROW(MakeEncoder(CodecLZW)->EncodeImage(out, p.bits, p.width, p.height, p.interlaced, px.data(), limit),
+               GIFException);
+  EXPECT_EQ(out.Bytes(), LiteralLZW(p.bits, p.width, p.height, p.interlaced, px, limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, EncoderBytes,
+    ::testing::Values(
+        Picture{"OnePixel", 8, 1, 1, false, 256, Picture::Noise},
+        Picture{"OneRow", 8, 5000, 1, false, 256, Picture::Natural},
+        Picture{"OneColumn", 4, 1, 5000, true, 16, Picture::Noise},
+        Picture{"Noise1Bit", 1, 300, 200, false, 2, Picture::Noise},
+        Picture{"Noise2Bit", 2, 300, 200, false, 4, Picture::Noise},
+        Picture{"Noise3Bit", 3, 300, 200, true, 8, Picture::Noise},
+        Picture{"Noise4Bit", 4, 300, 200, false, 16, Picture::Noise},
+        Picture{"Noise5Bit", 5, 300, 200, false, 32, Picture::Noise},
+        Picture{"Noise6Bit", 6, 300, 200, true, 64, Picture::Noise},
+        Picture{"Noise7Bit", 7, 300, 200, false, 128, Picture::Noise},
+        Picture{"Noise8Bit", 8, 300, 200, false, 256, Picture::Noise},
+        Picture{"Noise8BitSmall", 8, 40, 30, false, 256, Picture::Noise},
+        Picture{"Noise8BitBelowOneTable", 8, 100, 100, false, 256, Picture::Noise},
+        Picture{"Noise8BitAboveOneTable", 8, 110, 110, true, 256, Picture::Noise},
+        Picture{"FewerColoursThanTheTable", 7, 320, 180, false, 100, Picture::Natural},
+        Picture{"Natural8Bit", 8, 320, 180, false, 256, Picture::Natural},
+        Picture{"Natural8BitInterlaced", 8, 321, 181, true, 256, Picture::Natural},
+        Picture{"Flat8Bit", 8, 640, 480, false, 256, Picture::Flat},
+        Picture{"Flat2BitSmall", 2, 7, 3, true, 4, Picture::Flat},
+        Picture{"Ramp8Bit", 8, 256, 300, false, 256, Picture::Ramp},
+        Picture{"Ramp3Bit", 3, 97, 61, true, 8, Picture::Ramp},
+        Picture{"Runs8Bit", 8, 700, 500, false, 256, Picture::Runs},
+        Picture{"Runs2Bit", 2, 500, 400, true, 4, Picture::Runs},
+        Picture{"Stripes5Bit", 5, 333, 211, false, 32, Picture::Stripes},
+        // A limit above the table's colours: pixels beyond the clear code are coded as they come.
+        Picture{"PixelsBeyondTheCodeSize", 2, 300, 200, false, 256, Picture::Noise},
+        Picture{"PixelsBeyondTheCodeSizeSmall", 2, 9, 2, false, 256, Picture::Noise}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Encoder, ExactlyFullBlocksGetNoEmptyBlock) {

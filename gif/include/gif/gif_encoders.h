@@ -16,17 +16,16 @@ enum class TGIFCodecKind : std::uint8_t {
 };
 using enum TGIFCodecKind;
 
-// The LZW string table: (prefix code, pixel) -> code, exact. An open-addressed table of up to
-// 16,384 words (64 KiB, so it stays in the processor's cache, where a direct map of every key would
-// not), each holding key << 12 | code; at most 4,094 strings live in it at once, a quarter of the
-// slots, so every search ends at an empty slot after a probe or two. In front of it each prefix code
-// remembers the string last made from it: a run of one colour, and much of any picture, is then
-// answered without hashing. A small frame makes few codes, and its table is sized to them: clearing
-// 80 KiB would cost more than encoding it.
+// The LZW string table of a small frame: (prefix code, pixel) -> code, exact. An open-addressed
+// table of up to 16,384 words (64 KiB), each holding key << 12 | code; at most 4,094 strings live in
+// it at once, a quarter of the slots, so every search ends at an empty slot after a probe or two. In
+// front of it each prefix remembers the string last made from it: a run of one colour is then
+// answered without hashing. It is sized to the codes a frame can make: clearing 80 KiB would cost a
+// small frame more than coding it. Frames large enough to repay a bigger table use TChildTable.
 class THashTable {
 public:
   // codes: how many codes the stream can use at most (the first string code plus the pixels,
-  // 4096 at most); every code and every prefix stays below it.
+  // 4096 at most); every code stays below it, every prefix below it or 256.
   explicit THashTable(std::int64_t codes = 4096);
   THashTable(const THashTable&) = delete;
   THashTable& operator=(const THashTable&) = delete;
@@ -49,6 +48,12 @@ public:
       if (v == EmptySlot) return -1;
     }
   }
+  // The coding loop's view, shared with TChildTable: the string's code, or 0 when it has none.
+  std::uint32_t Find(std::uint32_t prefix, std::uint32_t pixel) const {
+    const int code = LookupString(prefix << 8 | pixel);
+    return code < 0 ? 0 : static_cast<std::uint32_t>(code);
+  }
+  void Add(std::uint32_t prefix, std::uint32_t pixel, int code) { AddString(prefix << 8 | pixel, code); }
 
 private:
   // No key reaches 0xFFFFF (the largest prefix code is 4094), so an all-ones word is never a string.
@@ -59,9 +64,48 @@ private:
   std::uint32_t SlotShift;  // 32 - log2(SlotCount)
   std::uint32_t RecentCount;
   std::unique_ptr<std::uint32_t[]> Slots;
-  // For each prefix code: pixel << 16 | code of the string last added with it; 0 when none (no
-  // string code is 0).
+  // For each prefix: pixel << 16 | code of the string last added with it; 0 when none (no string
+  // code is 0).
   std::unique_ptr<std::uint32_t[]> Recent;
+};
+
+// The LZW string table of a larger frame: for every pixel value a row of 2-byte codes indexed by
+// the prefix code, 0 where no string is. Most pixels of a frame extend a string, so most lookups
+// are hits, and each waits for the one before: here a lookup is a single load whose address waits
+// only for the prefix (the row follows from the pixel, known ahead), where a hashed search adds a
+// multiply, a key compare and often a second probe, with branches the processor cannot foresee.
+// The rows take up to 256 x 4,096 codes (2 MiB), zeroed once per frame; a clear code resets only
+// the entries made since the last one.
+class TChildTable {
+public:
+  // pixelLimit: every pixel is below it (and below 256); codes: as for THashTable.
+  TChildTable(int pixelLimit, std::int64_t codes);
+  TChildTable(const TChildTable&) = delete;
+  TChildTable& operator=(const TChildTable&) = delete;
+  // Whether a frame of this many pixels wins back the zeroing of the rows; THashTable serves the
+  // others.
+  static bool Pays(int pixelLimit, std::int64_t codes, std::int64_t pixels);
+  void ClearSlots();
+  // The string's code, or 0 when it has none. The row comes from Rows and not from Slots, so that
+  // the load's address is the prefix added to a row fetched ahead of it.
+  std::uint32_t Find(std::uint32_t prefix, std::uint32_t pixel) const { return Rows[pixel][prefix]; }
+  // The string must not be in the table.
+  void Add(std::uint32_t prefix, std::uint32_t pixel, int code) {
+    const std::uint32_t at = pixel * RowLength + prefix;
+    Slots[at] = static_cast<std::uint16_t>(code);
+    Made[MadeCount++] = at;
+  }
+
+private:
+  static std::uint32_t RowLengthFor(std::int64_t codes);
+  static std::uint32_t RowCountFor(int pixelLimit);
+  std::uint32_t RowLength;  // every prefix is below it: the codes, and at least 256
+  std::uint32_t RowCount;   // one row per pixel value below the limit
+  std::unique_ptr<std::uint16_t[]> Slots;
+  const std::uint16_t* Rows[256];
+  // Where each string since the last clear went (at most 4,094 of them).
+  std::uint32_t Made[4096];
+  std::uint32_t MadeCount = 0;
 };
 
 // A stream that only gathers data sub-blocks for another stream; reading, seeking and (here)
@@ -151,10 +195,15 @@ protected:
   void EmitCode(int code) override;
   void RestartTable() override;
   void EncodePixels() override;
+  // Codes every pixel with the given string table (THashTable or TChildTable).
+  template <class Table>
+  void CodeStrings(Table& table);
 
   std::int16_t StringPrefix = 0;
   std::int16_t NextFreeCode = 0;
-  THashTable* StringTable = nullptr;  // owned by EncodePixels while it runs
+  // Owned by EncodePixels while it runs, for a frame coded with THashTable; null while a
+  // TChildTable serves.
+  THashTable* StringTable = nullptr;
 };
 
 // Sends runs of equal pixels as growing run codes that a standard decoder builds itself, counting
