@@ -46,14 +46,24 @@ bool TChildTable::Pays(int pixelLimit, std::int64_t codes, std::int64_t pixels) 
 
 TChildTable::TChildTable(int pixelLimit, std::int64_t codes)
     : RowLength(RowLengthFor(codes)), RowCount(RowCountFor(pixelLimit)) {
-  const std::size_t entries = std::size_t{RowCount} * RowLength;
-  Slots.reset(new std::uint16_t[entries]());
-  // Pixel values beyond the limit are refused before any lookup; their rows only stay in bounds.
-  for (std::uint32_t k = 0; k < 256; ++k) Rows[k] = Slots.get() + std::size_t{std::min(k, RowCount - 1)} * RowLength;
+  // Left as they come: each row is zeroed when it is opened.
+  Slots.reset(new std::uint16_t[std::size_t{RowCount + 1} * RowLength]);
+  EmptyRow = Slots.get();
+  std::memset(EmptyRow, 0, RowLength * sizeof(std::uint16_t));
+  NextRow = EmptyRow + RowLength;
+  std::fill(std::begin(Rows), std::end(Rows), EmptyRow);
+}
+
+std::uint16_t* TChildTable::OpenRow(std::uint32_t pixel) {
+  std::uint16_t* row = NextRow;
+  NextRow += RowLength;
+  std::memset(row, 0, RowLength * sizeof(std::uint16_t));
+  Rows[pixel] = row;
+  return row;
 }
 
 void TChildTable::ClearSlots() {
-  for (std::uint32_t k = 0; k < MadeCount; ++k) Slots[Made[k]] = 0;
+  for (std::size_t k = 0; k < MadeCount; ++k) EmptyRow[Made[k]] = 0;
   MadeCount = 0;
 }
 

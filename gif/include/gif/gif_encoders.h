@@ -74,8 +74,9 @@ private:
 // are hits, and each waits for the one before: here a lookup is a single load whose address waits
 // only for the prefix (the row follows from the pixel, known ahead), where a hashed search adds a
 // multiply, a key compare and often a second probe, with branches the processor cannot foresee.
-// The rows take up to 256 x 4,096 codes (2 MiB), zeroed once per frame; a clear code resets only
-// the entries made since the last one.
+// The rows take up to 256 x 4,096 codes (2 MiB); a pixel value gets its row, zeroed, when the first
+// string ends with it (until then it reads a shared empty row), so colours a frame does not use
+// cost nothing. A clear code resets only the entries made since the last one.
 class TChildTable {
 public:
   // pixelLimit: every pixel is below it (and below 256); codes: as for THashTable.
@@ -86,26 +87,29 @@ public:
   // others.
   static bool Pays(int pixelLimit, std::int64_t codes, std::int64_t pixels);
   void ClearSlots();
-  // The string's code, or 0 when it has none. The row comes from Rows and not from Slots, so that
-  // the load's address is the prefix added to a row fetched ahead of it.
+  // The string's code, or 0 when it has none.
   std::uint32_t Find(std::uint32_t prefix, std::uint32_t pixel) const { return Rows[pixel][prefix]; }
   // The string must not be in the table.
   void Add(std::uint32_t prefix, std::uint32_t pixel, int code) {
-    const std::uint32_t at = pixel * RowLength + prefix;
-    Slots[at] = static_cast<std::uint16_t>(code);
-    Made[MadeCount++] = at;
+    std::uint16_t* row = Rows[pixel];
+    if (row == EmptyRow) row = OpenRow(pixel);
+    row[prefix] = static_cast<std::uint16_t>(code);
+    Made[MadeCount++] = static_cast<std::uint32_t>(row - EmptyRow) + prefix;
   }
 
 private:
   static std::uint32_t RowLengthFor(std::int64_t codes);
   static std::uint32_t RowCountFor(int pixelLimit);
+  std::uint16_t* OpenRow(std::uint32_t pixel);
   std::uint32_t RowLength;  // every prefix is below it: the codes, and at least 256
   std::uint32_t RowCount;   // one row per pixel value below the limit
-  std::unique_ptr<std::uint16_t[]> Slots;
-  const std::uint16_t* Rows[256];
+  std::unique_ptr<std::uint16_t[]> Slots;  // the empty row, then the rows in the order opened
+  std::uint16_t* EmptyRow;
+  std::uint16_t* NextRow;
+  std::uint16_t* Rows[256];
   // Where each string since the last clear went (at most 4,094 of them).
   std::uint32_t Made[4096];
-  std::uint32_t MadeCount = 0;
+  std::size_t MadeCount = 0;
 };
 
 // A stream that only gathers data sub-blocks for another stream; reading, seeking and (here)
