@@ -38,8 +38,9 @@ std::uint32_t TChildTable::RowCountFor(int pixelLimit) {
 }
 
 bool TChildTable::Pays(int pixelLimit, std::int64_t codes, std::int64_t pixels) {
-  // Measured on frames of the conversion cut into pieces: the rows and the hashed table cost the
-  // same at some 128 entries a pixel (zeroing them is then about half of the work).
+  // Judged by the rows a frame could open, all of them. Measured on pieces cut from the
+  // conversion's frames, the rows win well below this (such frames open few rows); on noise that
+  // uses every colour the hashed table wins up to some 64 entries a pixel.
   constexpr std::int64_t kEntriesPerPixel = 96;
   return std::int64_t{RowCountFor(pixelLimit)} * RowLengthFor(codes) <= kEntriesPerPixel * pixels;
 }
