@@ -125,8 +125,9 @@ ColorMapObject* GreyMap() {
   return GifMakeMapObject(256, colors.data());
 }
 
-Bytes GiflibEncode(const Bytes& px) {
-  Bytes out;
+// Codes into out, whose memory stays from one call to the next.
+void GiflibEncodeInto(const Bytes& px, Bytes& out) {
+  out.clear();
   out.reserve(px.size());
   int error = 0;
   GifFileType* gif = EGifOpen(&out, WriteToBytes, &error);
@@ -138,7 +139,6 @@ Bytes GiflibEncode(const Bytes& px) {
          GIF_OK;
   GifFreeMapObject(map);
   if (!gif || EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("giflib encode failed");
-  return out;
 }
 
 void GiflibDecode(const Bytes& file, Bytes& px) {
@@ -284,8 +284,8 @@ std::int64_t OursEncodeSet(const FrameSet& set, TMemoryStream& out) {
   return size;
 }
 
-Bytes GiflibEncodeSet(const FrameSet& set) {
-  Bytes out;
+void GiflibEncodeSet(const FrameSet& set, Bytes& out) {
+  out.clear();
   out.reserve(static_cast<std::size_t>(PixelsOf(set)));
   int error = 0;
   GifFileType* gif = EGifOpen(&out, WriteToBytes, &error);
@@ -300,14 +300,18 @@ Bytes GiflibEncodeSet(const FrameSet& set) {
     GifFreeMapObject(map);
   }
   if (!gif || EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("giflib encode failed");
-  return out;
 }
 
+// In every encoding case each side writes into one output that keeps its memory from one pass to
+// the next, as a program writing frame after frame does, and codes once before the timing: memory
+// fresh from the system (some 2 MiB for our string table, the output's) is then touched first
+// outside it. Otherwise whether the system takes freed memory back between passes, which depends
+// on what ran before, would decide what a case measures.
 void BM_EncodeConversion_Ours(benchmark::State& state) {
   const FrameSet& set = Conversion(static_cast<int>(state.range(0)));
-  std::size_t bytes = 0;
+  TMemoryStream out;
+  std::size_t bytes = static_cast<std::size_t>(OursEncodeSet(set, out));
   for (auto _ : state) {
-    TMemoryStream out;
     bytes = static_cast<std::size_t>(OursEncodeSet(set, out));
     benchmark::DoNotOptimize(out.Memory());
   }
@@ -318,12 +322,13 @@ void BM_EncodeConversion_Ours(benchmark::State& state) {
 
 void BM_EncodeConversion_Giflib(benchmark::State& state) {
   const FrameSet& set = Conversion(static_cast<int>(state.range(0)));
-  std::size_t bytes = 0;
+  Bytes file;
+  GiflibEncodeSet(set, file);
   for (auto _ : state) {
-    Bytes file = GiflibEncodeSet(set);
-    bytes = file.size();
+    GiflibEncodeSet(set, file);
     benchmark::DoNotOptimize(file.data());
   }
+  const std::size_t bytes = file.size();
   state.SetItemsProcessed(state.iterations() * PixelsOf(set));
   state.counters["bytes"] = static_cast<double>(bytes);
   state.SetLabel(ConversionName(static_cast<int>(state.range(0))));
@@ -336,9 +341,9 @@ BENCHMARK(BM_EncodeConversion_Giflib)->DenseRange(0, 5)->Unit(benchmark::kMillis
 
 void BM_Encode_Ours(benchmark::State& state) {
   const Bytes& px = Frame(static_cast<int>(state.range(0)));
-  std::size_t bytes = 0;
+  TMemoryStream out;
+  std::size_t bytes = static_cast<std::size_t>(OursEncodeInto(px, out));
   for (auto _ : state) {
-    TMemoryStream out;
     bytes = static_cast<std::size_t>(OursEncodeInto(px, out));
     benchmark::DoNotOptimize(out.Memory());
   }
@@ -349,12 +354,13 @@ void BM_Encode_Ours(benchmark::State& state) {
 
 void BM_Encode_Giflib(benchmark::State& state) {
   const Bytes& px = Frame(static_cast<int>(state.range(0)));
-  std::size_t bytes = 0;
+  Bytes file;
+  GiflibEncodeInto(px, file);
   for (auto _ : state) {
-    Bytes file = GiflibEncode(px);
-    bytes = file.size();
+    GiflibEncodeInto(px, file);
     benchmark::DoNotOptimize(file.data());
   }
+  const std::size_t bytes = file.size();
   state.SetItemsProcessed(state.iterations() * kPixels);
   state.counters["bytes"] = static_cast<double>(bytes);
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
