@@ -200,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         Picture{"Noise7Bit", 7, 300, 200, false, 128, Picture::Noise},
         Picture{"Noise8Bit", 8, 300, 200, false, 256, Picture::Noise},
         Picture{"Noise8BitSmall", 8, 40, 30, false, 256, Picture::Noise},
-        Picture{"Noise8BitBelowOneTable", 8, 100, 100, false, 256, Picture::Noise},
-        Picture{"Noise8BitAboveOneTable", 8, 110, 110, true, 256, Picture::Noise},
+        // Either side of the frame size from which the coder keeps its strings in rows per colour.
+        Picture{"Noise8Bit100x100", 8, 100, 100, false, 256, Picture::Noise},
+        Picture{"Noise8Bit110x110", 8, 110, 110, true, 256, Picture::Noise},
         Picture{"FewerColoursThanTheTable", 7, 320, 180, false, 100, Picture::Natural},
         Picture{"Natural8Bit", 8, 320, 180, false, 256, Picture::Natural},
         Picture{"Natural8BitInterlaced", 8, 321, 181, true, 256, Picture::Natural},
