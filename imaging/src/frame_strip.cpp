@@ -83,13 +83,10 @@ void WriteShared8(const TFrameStrip& strip, TStream& stream) {
   for (int k = 0; fits && k < strip.FrameCount(); ++k) fits = exact.Add(strip.Frame(k));
   if (fits) {
     WriteHeader(stream, w, strip.Height(), 8, exact.Colors());
-    // Bottom-up rows: the last frame's last row comes first.
+    // Bottom-up rows: the last frame's last row comes first. Each frame is indexed by adding it
+    // again, which finds every colour among those gathered and adds none.
     for (int k = strip.FrameCount() - 1; k >= 0; --k) {
-      const TBitmap& f = strip.Frame(k);
-      for (int y = 0; y < h; ++y) {
-        const std::uint8_t* p = f.ScanLine(y);
-        for (int x = 0; x < w; ++x, p += 3) indices[static_cast<std::size_t>(y) * w + x] = exact.IndexOf(p);
-      }
+      exact.Add(strip.Frame(k), indices.data());
       WriteIndexRows(stream, indices.data(), w, h, stride);
     }
     return;

@@ -19,8 +19,6 @@ public:
   // Adds the picture's colours; false once the pictures have more than limit colours (the palette
   // is then of no use). indices, when given, receives each pixel's index, rows top to bottom.
   bool Add(const TBitmap& picture, std::uint8_t* indices = nullptr);
-  // The index of a colour (blue, green, red bytes) that an added picture holds.
-  std::uint8_t IndexOf(const std::uint8_t* bgr) const { return index_.at(Packed(bgr)); }
   const std::vector<RGBQUAD>& Colors() const { return colors_; }
 
   static std::uint32_t Packed(const std::uint8_t* bgr) {

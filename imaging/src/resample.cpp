@@ -339,12 +339,13 @@ bool HasWideSteps() {
 
 TResampler::TResampler(TResampleSteps steps) : wide_(steps == TResampleSteps::Widest && HasWideSteps()) {}
 
-const TResampler::Axis& TResampler::AxisFor(Axis& cached, int sourceSize, int destSize, TResampleFilter filter) {
+const TResampler::Axis& TResampler::AxisFor(Axis& cached, int sourceSize, int destSize, TResampleFilter filter,
+                                            bool pairs) {
   if (cached.SourceSize == sourceSize && cached.DestSize == destSize && cached.Filter == filter) return cached;
   // Marked unusable until it is whole, so that a failure half-way leaves no stale weights behind.
   cached.SourceSize = -1;
   MakeAxisWeights(sourceSize, destSize, filter, cached);
-  if (wide_) MakePairs(cached);
+  if (pairs) MakePairs(cached);
   cached.SourceSize = sourceSize;
   cached.DestSize = destSize;
   cached.Filter = filter;
@@ -373,8 +374,9 @@ void TResampler::Resample(const TBitmap& source, TBitmap& dest, int width, int h
   if (filter == rfNone) {
     Nearest(*src, result);
   } else {
-    const Axis& across = AxisFor(across_, src->Width(), width, filter);
-    const Axis& down = AxisFor(down_, src->Height(), height, filter);
+    // Only the rows filtered across in wide steps read the weights in pairs.
+    const Axis& across = AxisFor(across_, src->Width(), width, filter, wide_);
+    const Axis& down = AxisFor(down_, src->Height(), height, filter, false);
     Filtered(*src, result, across, down, wide_, threads);
   }
   if (&result != &dest) dest.Assign(&result);

@@ -27,7 +27,8 @@ public:
   void Resample(const TBitmap& source, TBitmap& dest, int width, int height, TResampleFilter filter, int threads = 0);
 
   // The weights of one axis: output coordinate i reads Taps source pixels from First[i] on, with
-  // weights Weights[i * Taps ...]; Pairs holds them again for two neighbouring outputs at once.
+  // weights Weights[i * Taps ...]; Pairs holds them again for two neighbouring outputs at once (only
+  // for the axis that the wide steps filter across).
   struct Axis {
     int SourceSize = -1, DestSize = -1;
     TResampleFilter Filter = rfNone;
@@ -38,7 +39,9 @@ public:
   };
 
 private:
-  const Axis& AxisFor(Axis& cached, int sourceSize, int destSize, TResampleFilter filter);
+  // The cached weights when they are for these sizes and filter, else worked out anew (with the
+  // pairs when asked for).
+  const Axis& AxisFor(Axis& cached, int sourceSize, int destSize, TResampleFilter filter, bool pairs);
   bool wide_;
   Axis across_, down_;
 };

@@ -78,25 +78,26 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
   }
   if (!CheckNoNamesakeLoaded(files, error)) return false;
   const std::vector<std::string> before = LoadedFiles();
+  // A load that fails once libraries are mapped is taken back, keeping what it brought in from
+  // elsewhere (see KeepLibrariesFromElsewhere).
+  const auto takeBack = [&] {
+    KeepLibrariesFromElsewhere(before, libraries);
+    Unload();
+    return false;
+  };
 
   for (auto& library : libraries) {
     dlerror();
     library.handle = dlopen(library.file.c_str(), OpenMode);
     if (!library.handle) {
       error = LastDlError(library.file.string() + ": cannot be loaded");
-      KeepLibrariesFromElsewhere(before, libraries);
-      Unload();
-      return false;
+      return takeBack();
     }
     handles_.push_back(library.handle);
   }
   // The loader finds a library's dependencies by soname: a wrong file under one of the names, or
   // a namesake loaded before, would have it bind to a library from elsewhere without a word.
-  if (!CheckSymbolBindings(libraries, error)) {
-    KeepLibrariesFromElsewhere(before, libraries);
-    Unload();
-    return false;
-  }
+  if (!CheckSymbolBindings(libraries, error)) return takeBack();
   const LoadedLibrary& util = libraries.back();
   decltype(&myutil_api_version) version = nullptr;
   const bool bound = Bind(util, "myutil_api_version", version, error) &&
@@ -106,16 +107,10 @@ bool MediaLibraries::Load(const std::filesystem::path& folder, std::string& erro
                      Bind(util, "myutil_query_video", videoInfo, error) &&
                      Bind(util, "myutil_seek", seek, error) &&
                      Bind(util, "myutil_decode_next", decodeNext, error);
-  if (!bound) {
-    KeepLibrariesFromElsewhere(before, libraries);
-    Unload();
-    return false;
-  }
+  if (!bound) return takeBack();
   if (version() != MYUTIL_API_VERSION) {
     error = util.file.string() + ": wrong version";
-    KeepLibrariesFromElsewhere(before, libraries);
-    Unload();
-    return false;
+    return takeBack();
   }
   loaded_ = true;
   return true;
