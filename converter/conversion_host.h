@@ -38,4 +38,7 @@ public:
   // Failures reach the dialog as values; the dialog turns them into the program's messages.
   virtual void ReportFolderProblem(TFolderProblem problem) = 0;
   virtual void ReportUnwritten(const TConversionTally& tally) = 0;
+  virtual void ReportMissingFrames(const TConversionTally& tally) = 0;
+  // The output size is below 1 × 1: no picture could be made at it.
+  virtual void ReportSizeTooSmall() = 0;
 };
