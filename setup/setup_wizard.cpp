@@ -8,6 +8,7 @@
 
 #include "os/program_start.h"
 #include "os/shell_open.h"
+#include "os/typed_folder.h"
 #include "os/user_dirs.h"
 #include "os/user_rights.h"
 #include "setup_form.h"
@@ -20,18 +21,8 @@ namespace setup {
 QString ProductWebPage() { return QStringLiteral(TARNIVO_HOME_PAGE); }
 
 QString InstallFolderOf(const QString& text) {
-  namespace fs = std::filesystem;
-  if (text.trimmed().isEmpty()) return QString();
   // No shell reads the text: "~" would otherwise be a folder of that name in the working folder.
-  fs::path typed(text.toStdString());
-  if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
-    typed = os::HomeFolder().string() + text.mid(1).toStdString();
-  std::error_code ec;
-  const fs::path folder = fs::absolute(typed, ec);
-  if (ec) return QString();
-  std::string normal = folder.lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-  return QString::fromStdString(normal);
+  return QString::fromStdString(os::TypedFolderPath(text.toStdString()).string());
 }
 
 void TForm1::FormCreate() {
