@@ -84,8 +84,7 @@ void TRUN_FORM::CreateComponents() {
   RadioButton2 = Radio(this, "RadioButton2", 32, 90, 81, QStringLiteral("To Folder "));
   RadioButton2->resize(81, 16);
   // The two are one choice. As siblings of the panels, whose radio buttons are their descendants,
-  // Qt's own exclusion would count those too: a click on the chosen one would clear it, and
-  // choosing one of them could clear the chosen quality or colour depth.
+  // Qt's own exclusion would count those too, and a click on the chosen one would clear it.
   folderGroup_ = new QButtonGroup(this);
   folderGroup_->addButton(RadioButton1);
   folderGroup_->addButton(RadioButton2);

@@ -202,7 +202,7 @@ TEST_F(MessageDialog, ALongTextIsBrokenAndTheDialogGrowsSoThatAllOfItShows) {
                      QStringLiteral("/clip.gif\". Permission denied");
   while (sentence.size() < 300) sentence += QStringLiteral(" (and more words)");
   sentence.truncate(300);
-  const QString path = QStringLiteral("clip.gif: /") + QString(288, QLatin1Char('x'));  // no blank to break at
+  const QString path = QStringLiteral("clip.gif: /") + QString(289, QLatin1Char('x'));  // no blank to break at
   ASSERT_EQ(path.size(), 300);
   TForm caller;
   caller.SetClientSize(790, 530);
