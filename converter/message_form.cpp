@@ -1,16 +1,42 @@
 #include "message_form.h"
 
+#include <QPainter>
+
+#include <algorithm>
+
 #include "form_pictures.h"
 #include "session_state.h"
 #include "ui/fonts.h"
+#include "ui/screen.h"
 #include "ui/window_region.h"
 
-
 namespace {
+constexpr int kLabelLeft = 56, kLabelTop = 70;
+// The text ends this far from the right edge and above the answer band.
+constexpr int kTextRightMargin = 20;
+constexpr int kTextBottom = 130;
+constexpr int kButtonTop = 148;
+// A row of the background's plain panel between the notice sign and the answer band: a taller
+// dialog repeats it.
+constexpr int kStretchRow = 110;
+
+// The background at the given height: the drawn picture with its plain row repeated.
+QImage TallerBackground(const QImage& drawn, int height) {
+  if (height <= drawn.height()) return drawn;
+  const int extra = height - drawn.height();
+  QImage tall(drawn.width(), height, QImage::Format_RGB32);
+  QPainter p(&tall);
+  p.drawImage(QPoint(0, 0), drawn, QRect(0, 0, drawn.width(), kStretchRow));
+  for (int y = 0; y < extra; ++y)
+    p.drawImage(QPoint(0, kStretchRow + y), drawn, QRect(0, kStretchRow, drawn.width(), 1));
+  p.drawImage(QPoint(0, kStretchRow + extra), drawn, QRect(0, kStretchRow, drawn.width(), drawn.height() - kStretchRow));
+  return tall;
+}
+
 TQorImage* AnswerImage(QWidget* parent, const char* name) {
   auto* b = new TQorImage(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(0, 148, Tsure_Form::kCellWidth, Tsure_Form::kCellHeight);
+  b->setGeometry(0, kButtonTop, Tsure_Form::kCellWidth, Tsure_Form::kCellHeight);
   return b;
 }
 }  // namespace
@@ -19,13 +45,14 @@ Tsure_Form::Tsure_Form(TConverterSession& session, const TImage& answerCells)
     : Session(session), answerCells_(answerCells) {
   setObjectName(QStringLiteral("sure_Form"));
   SetBorderless();
-  SetClientSize(363, 197);
+  SetClientSize(kWidth, kHeight);
   setStyleSheet(FormStyleSheet());
 
   Image1 = new TImage(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, 363, 197);
+  Image1->setGeometry(0, 0, kWidth, kHeight);
   Image1->Picture().Assign(FormPicture(QStringLiteral("message_background.png")));
+  background_ = Image1->Picture().Image();
   Image1->OnMouseDown = [this](QObject* s, ui::TMouseButton b, ui::TShiftState sh, int x, int y) {
     Image1MouseDown(s, b, sh, x, y);
   };
@@ -34,7 +61,8 @@ Tsure_Form::Tsure_Form(TConverterSession& session, const TImage& answerCells)
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setFont(ui::SansFont(12));
   Label1->SetTransparent(true);
-  Label1->move(56, 70);
+  Label1->move(kLabelLeft, kLabelTop);
+  Label1->SetWrapWidth(kWidth - kLabelLeft - kTextRightMargin);
   Label1->SetCaption(QString());
 
   OK_button = AnswerImage(this, "OK_button");
@@ -116,6 +144,27 @@ void Tsure_Form::FormActivate() {
       return;  // no answer button, and the label keeps its text
   }
   Label1->SetCaption(Session.Message.MessageText);
+  FitText();
+}
+
+void Tsure_Form::FitText() {
+  const int textHeight = Label1->sizeHint().height();
+  const int screenHeight = ui::ScreenHeight();
+  int height = std::max(kHeight, kLabelTop + textHeight + (kHeight - kTextBottom));
+  if (screenHeight > 0) height = std::min(height, std::max(kHeight, screenHeight));
+  const int extra = height - kHeight;
+  // What does not fit even so is cut at the answer band rather than drawn over the buttons.
+  Label1->resize(Label1->width(), std::min(textHeight, kTextBottom + extra - kLabelTop));
+  if (height == Height()) return;
+  const int centre = Top() + Height() / 2;
+  SetClientSize(kWidth, height);
+  Image1->setGeometry(0, 0, kWidth, height);
+  Image1->Picture().SetBitmap(TallerBackground(background_, height));
+  SetWindowRgn(ui::StandardWindowRegion(kWidth, height));
+  for (TQorImage* b : {OK_button, cancel_button, YESALL_button, NO_button}) b->move(b->x(), kButtonTop + extra);
+  int top = centre - height / 2;
+  if (screenHeight > 0) top = std::clamp(top, 0, std::max(0, screenHeight - height));
+  SetTop(top);
 }
 
 void Tsure_Form::Image1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int, int) { DragMove(); }

@@ -55,15 +55,21 @@ public:
   void NO_buttonMouseDown(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
   void NO_buttonMouseUp(QObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
 
+  // The dialog's drawn size, which a text too long for it makes taller (never wider).
+  static constexpr int kWidth = 363, kHeight = 197;
   // Top of each answer button's row in the cell sheet.
   static constexpr int kOkRow = 58, kCancelRow = 87, kYesToAllRow = 174, kNoRow = 203;
   static constexpr int kCellWidth = 75, kCellHeight = 29;
   enum Column { Normal = 0, Hover = 75, Pressed = 150 };
 
 private:
+  // Breaks the text to the dialog's width and makes the dialog as tall as the text needs, within
+  // the screen, keeping its centre where the caller put it.
+  void FitText();
   void CopyCell(TQorImage* button, int rowTop, Column column);
   bool AnswerButton(ui::TMouseButton button) const { return button != ui::TMouseButton::mbRight; }
   void Answer(bool ok, bool yesToAll, bool cancel);
 
   const TImage& answerCells_;
+  QImage background_;  // as drawn, kWidth × kHeight
 };

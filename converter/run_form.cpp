@@ -83,6 +83,11 @@ void TRUN_FORM::CreateComponents() {
   RadioButton1 = Radio(this, "RadioButton1", 32, 68, 153, QStringLiteral("Original Image Folder"), true);
   RadioButton2 = Radio(this, "RadioButton2", 32, 90, 81, QStringLiteral("To Folder "));
   RadioButton2->resize(81, 16);
+  // The two are one choice. As siblings of the panels, whose radio buttons are their descendants,
+  // Qt's own exclusion would count those too, and a click on the chosen one would clear it.
+  folderGroup_ = new QButtonGroup(this);
+  folderGroup_->addButton(RadioButton1);
+  folderGroup_->addButton(RadioButton2);
   Edit1 = Place<TEdit>(this, "Edit1", 111, 88, 282, 19);
   Edit1->SetFlat(true);
   Edit1->setProperty("flat", true);
@@ -153,10 +158,10 @@ void TRUN_FORM::CreateComponents() {
   TIF_COMBOBOX1->SetItems({QStringLiteral("UNCOMPRESSED"), QStringLiteral("LZW"), QStringLiteral("JPEG"),
                            QStringLiteral("ZIP")});
   TIF_COMBOBOX1->SetItemIndex(0);
-  TIF_BW = Radio(TIF_SETUP, "TIF_BW", 10, 38, 96, QStringLiteral("Monochrome"));
-  TIF_256 = Radio(TIF_SETUP, "TIF_256", 108, 38, 80, QStringLiteral("256 Color"));
-  TIF_24 = Radio(TIF_SETUP, "TIF_24", 186, 38, 92, QStringLiteral("24-Bit True Color"), true);
-  TIF_24->resize(94, 17);
+  // The row is drawn a little closer than the Targa one, so that the widest caption fits the panel.
+  TIF_BW = Radio(TIF_SETUP, "TIF_BW", 10, 38, 90, QStringLiteral("Monochrome"));
+  TIF_256 = Radio(TIF_SETUP, "TIF_256", 102, 38, 72, QStringLiteral("256 Color"));
+  TIF_24 = Radio(TIF_SETUP, "TIF_24", 176, 38, 103, QStringLiteral("24-Bit True Color"), true);
 
   // "Windows Icon": the transparent colour, and two groups of their own: size and colours. Three
   // rows in the panels' common height, so that its frame ends above the progress band.

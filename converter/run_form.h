@@ -151,6 +151,7 @@ private:
   class Host;
 
   std::unique_ptr<TConversionVideo> video_;
+  QButtonGroup* folderGroup_ = nullptr;
   QButtonGroup* icoSizeGroup_ = nullptr;
   QButtonGroup* icoColorGroup_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "message_dialog.h"
 #include "session_state.h"
 #include "test_app.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -193,4 +194,70 @@ TEST_F(MessageDialog, AskingCentresTheDialogOnTheCaller) {
   AskMessageDialog(*dialog_, caller, TMessageMode::OkOnly, "asked");
   EXPECT_EQ(session_.Message.MessageMode, TMessageMode::OkOnly);
   EXPECT_FALSE(session_.Message.AnswerOK);
+}
+
+TEST_F(MessageDialog, ALongTextIsBrokenAndTheDialogGrowsSoThatAllOfItShows) {
+  const QString folder = QStringLiteral("/home/user/Videos/holiday 2023/the long trip along the coast/day three");
+  QString sentence = QStringLiteral("1 output file(s) could not be written:\rclip.gif: Cannot create file \"") + folder +
+                     QStringLiteral("/clip.gif\". Permission denied");
+  while (sentence.size() < 300) sentence += QStringLiteral(" (and more words)");
+  sentence.truncate(300);
+  const QString path = QStringLiteral("clip.gif: /") + QString(289, QLatin1Char('x'));  // no blank to break at
+  ASSERT_EQ(path.size(), 300);
+  TForm caller;
+  caller.SetClientSize(790, 530);
+  caller.move(100, 50);
+  for (const QString& text : {sentence, path}) {
+    SCOPED_TRACE(text.left(20).toStdString());
+    QTimer::singleShot(0, [&] {
+      const QRect inside = dialog_->rect();
+      const QRect label = dialog_->Label1->geometry();
+      EXPECT_TRUE(inside.contains(label)) << label.width() << "x" << label.height();
+      EXPECT_GE(label.height(), dialog_->Label1->sizeHint().height());  // nothing cut at the foot
+      const QFontMetrics metrics(dialog_->Label1->font());
+      const QStringList lines = dialog_->Label1->text().split(QLatin1Char('\n'));
+      EXPECT_GE(lines.size(), 5);
+      for (const QString& line : lines) EXPECT_LE(label.left() + metrics.horizontalAdvance(line), inside.right() - 8);
+      // The whole text lies inside the window's shape and above the answer buttons.
+      EXPECT_EQ(dialog_->WindowRgn().intersected(label), QRegion(label));
+      EXPECT_LT(label.bottom(), dialog_->OK_button->y());
+      EXPECT_EQ(dialog_->OK_button->geometry(), QRect(142, dialog_->height() - 49, 75, 29));
+      EXPECT_EQ(dialog_->width(), 363);
+      EXPECT_GT(dialog_->height(), 197);
+      EXPECT_EQ(dialog_->Image1->size(), dialog_->size());
+      EXPECT_EQ(dialog_->Image1->Picture().Image().size(), dialog_->size());
+      // Still centred on the caller.
+      EXPECT_EQ(dialog_->y() + dialog_->height() / 2, 50 + 530 / 2);
+      EXPECT_EQ(dialog_->Label1->Caption(), text);
+      dialog_->QorButton2Click(nullptr);
+    });
+    AskMessageDialog(*dialog_, caller, TMessageMode::OkOnly, text);
+  }
+  // A short text afterwards shows the dialog as it was drawn.
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(dialog_->size(), QSize(363, 197));
+    EXPECT_EQ(dialog_->pos(), QPoint(100 + 395 - 181, 50 + 265 - 98));
+    EXPECT_EQ(dialog_->OK_button->geometry(), QRect(142, 148, 75, 29));
+    EXPECT_EQ(dialog_->Image1->Picture().Image(), FormPicture(QStringLiteral("message_background.png")).Image());
+    EXPECT_EQ(dialog_->Label1->text(), QStringLiteral("       Can not be recognize the video format!"));
+    dialog_->QorButton2Click(nullptr);
+  });
+  AskMessageDialog(*dialog_, caller, TMessageMode::OkOnly, QStringLiteral("       Can not be recognize the video format!"));
+}
+
+TEST_F(MessageDialog, ATallTextGrowsTheDialogOnlyAsFarAsTheScreen) {
+  ui::SetScreenSize(QSize(800, 300));
+  QString text;
+  for (int i = 0; i < 40; ++i) text += QStringLiteral("line %1\r").arg(i);
+  TForm caller;
+  caller.SetClientSize(790, 530);
+  caller.move(0, 0);
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(dialog_->height(), 300);
+    EXPECT_EQ(dialog_->y(), 0);
+    EXPECT_LT(dialog_->Label1->geometry().bottom(), dialog_->OK_button->y());
+    dialog_->QorButton2Click(nullptr);
+  });
+  AskMessageDialog(*dialog_, caller, TMessageMode::OkOnly, text);
+  ui::SetScreenSize(std::nullopt);
 }

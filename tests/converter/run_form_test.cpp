@@ -1,4 +1,6 @@
 // The conversion settings dialog: its panels, its option handlers and what it keeps in Setup.ini.
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QTest>
 
 #include <fstream>
@@ -168,4 +170,58 @@ TEST_F(SettingsDialog, AFailedStoreIsToldAndTheDialogClosesAllTheSame) {
   });
   ASSERT_EQ(Asked.size(), 1u);
   EXPECT_EQ(Asked[0].rfind("The settings could not be stored:\r", 0), 0u) << Asked[0];
+}
+
+TEST_F(SettingsDialog, AClickOnEitherFolderChoiceLeavesExactlyOneChosen) {
+  // Real clicks, as the window system delivers them, on the chosen button and on the other one,
+  // from either stored choice; the format panels' own choices stay as they were.
+  const struct {
+    const char* stored;         // "OutputOption"
+    TRadioButton* TRUN_FORM::*click;
+    bool toFolderAfter;
+  } cases[] = {
+      {"0", &TRUN_FORM::RadioButton1, false}, {"1", &TRUN_FORM::RadioButton2, true},
+      {"0", &TRUN_FORM::RadioButton2, true},  {"1", &TRUN_FORM::RadioButton1, false},
+  };
+  for (const auto& c : cases) {
+    TRadioButton* target = dialog.*c.click;
+    SCOPED_TRACE(std::string("stored ") + c.stored + ", click " + target->objectName().toStdString());
+    WriteIni(std::string("[Setup]\nOutputOption=") + c.stored + "\n");
+    Open([&] {
+      for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
+        EXPECT_EQ(dialog.RadioButton1->Checked(), !c.toFolderAfter) << click;
+        EXPECT_EQ(dialog.RadioButton2->Checked(), c.toFolderAfter) << click;
+        EXPECT_EQ(dialog.Edit1->isEnabled(), c.toFolderAfter) << click;
+      }
+      for (TRadioButton* kept : {dialog.RadioButton3, dialog.bmp_24, dialog.tga_24, dialog.TIF_24, dialog.ico_size_32,
+                                 dialog.ico_256})
+        EXPECT_TRUE(kept->Checked()) << kept->objectName().toStdString();
+      // A choice inside a panel leaves the folder choice alone.
+      QTest::mouseClick(dialog.RadioButton5, Qt::LeftButton, {}, QPoint(6, dialog.RadioButton5->height() / 2));
+      EXPECT_TRUE(dialog.RadioButton5->Checked());
+      EXPECT_FALSE(dialog.RadioButton3->Checked());
+      EXPECT_EQ(dialog.RadioButton2->Checked(), c.toFolderAfter);
+      dialog.RadioButton3->SetChecked(true);
+    });
+  }
+}
+
+TEST_F(SettingsDialog, EveryCaptionFitsItsControlAndEveryControlItsPanel) {
+  Open([&] {
+    for (int i = 0; i < 9; ++i) {
+      dialog.ComboBox1->SetItemIndex(i);
+      dialog.ComboBox1Change(dialog.ComboBox1);
+      QApplication::processEvents();
+      for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty()) continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_GE(b->height(), b->sizeHint().height() - 2) << b->text().toStdString();
+        if (auto* panel = qobject_cast<QGroupBox*>(b->parentWidget())) {
+          EXPECT_TRUE(panel->rect().adjusted(1, 0, -1, -1).contains(b->geometry())) << b->text().toStdString();
+        }
+      }
+    }
+  });
 }

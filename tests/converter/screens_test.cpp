@@ -59,10 +59,35 @@ TEST(Screens, SplashMainWindowAndMessageDialogInEachMode) {
     });
     dialog.ShowModal();
   }
+  // Failures whose reasons are longer than the dialog is wide: one that fits its height once broken,
+  // and one with a long path that makes the dialog taller.
+  const struct {
+    const char* name;
+    QString text;
+  } longTexts[] = {
+      {"message_long", QStringLiteral("1 output file(s) could not be written:\rclip.gif: Cannot create file "
+                                      "\"/home/user/Videos/holiday 2023/the long trip along the coast/day "
+                                      "three/clip.gif\". Permission denied")},
+      {"message_long_path",
+       QStringLiteral("1 output file(s) could not be written:\rclip.gif: Cannot create file \"/home/user/") +
+           QString(10, QLatin1Char('d')).repeated(20) + QStringLiteral("/clip.gif\". Permission denied")},
+  };
+  for (const auto& t : longTexts) {
+    session.Message.MessageMode = TMessageMode::OkOnly;
+    session.Message.MessageText = t.text;
+    dialog.move(main.x() + 395 - 181, main.y() + 265 - 98);
+    QTimer::singleShot(0, [&] {
+      Settle();
+      Write(dialog, QString::fromLatin1(t.name));
+      dialog.QorButton2Click(nullptr);
+    });
+    dialog.ShowModal();
+  }
   main.Hide();
 
   QDir dir = ScreensDir();
-  for (const char* name : {"splash.png", "main_window.png", "message_mode0.png", "message_mode1.png", "message_mode2.png"})
+  for (const char* name : {"splash.png", "main_window.png", "message_mode0.png", "message_mode1.png", "message_mode2.png",
+                           "message_long.png", "message_long_path.png"})
     EXPECT_TRUE(dir.exists(QString::fromLatin1(name))) << name;
 }
 

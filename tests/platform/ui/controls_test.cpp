@@ -252,6 +252,44 @@ TEST(Label, KeepsTheCaptionAsSetAndBreaksLinesAtCarriageReturns) {
   EXPECT_GE(label.height(), 3 * oneLine - 2);
 }
 
+TEST(Label, AWrapWidthBreaksOnlyTheLinesTooWideForItBetweenWordsOrInsideOne) {
+  TestApp();
+  const QString longPath = QStringLiteral("/home/user/") + QString(120, QLatin1Char('v')) + QStringLiteral("/clip.gif");
+  const struct {
+    QString caption;
+    bool broken;
+  } cases[] = {
+      {QStringLiteral("   short line\rsecond"), false},
+      {QStringLiteral("clip.gif: Cannot create file \"/home/user/Videos/clip.gif\". Permission denied"), true},
+      {longPath, true},
+      {QStringLiteral("  ") + longPath + QStringLiteral(" and words\rend"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    TLabel label;
+    label.SetWrapWidth(180);
+    label.SetCaption(c.caption);
+    EXPECT_EQ(label.Caption(), c.caption);
+    const QFontMetrics metrics(label.font());
+    const QStringList lines = label.text().split(QLatin1Char('\n'));
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 180) << line.toStdString();
+    EXPECT_LE(label.width(), 180);
+    // Nothing is lost but the blanks where a line broke, and the leading ones stay.
+    QString joined = lines.join(QString());
+    joined.remove(QLatin1Char(' '));
+    QString expected = TLabel::DisplayText(c.caption);
+    expected.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(label.text().startsWith(QLatin1Char(' ')), c.caption.startsWith(QLatin1Char(' ')));
+    EXPECT_EQ(label.text() != TLabel::DisplayText(c.caption), c.broken);
+    EXPECT_GE(label.height(), lines.size() * metrics.height() - 2);
+  }
+  // Without a wrap width nothing is broken.
+  TLabel plain;
+  plain.SetCaption(longPath);
+  EXPECT_EQ(plain.text(), longPath);
+}
+
 TEST(Picture, BitmapsAreBlueGreenRedRowsAndCopyRectReadsBlackOutsideTheSource) {
   TestApp();
   QImage src(4, 2, QImage::Format_RGB32);
