@@ -5,6 +5,7 @@
 #include "conversion_run.h"
 #include "main_form.h"
 #include "message_form.h"
+#include "os/shell_open.h"
 #include "run_form.h"
 #include "session_state.h"
 #include "ui/cursors.h"
@@ -56,6 +57,7 @@ public:
     form_.Ask(TMessageMode::OkOnly, QStringLiteral("          %1 output file(s) could not be written:\r").arg(tally.Failed) +
                                         QString::fromStdString(tally.FirstFailure));
   }
+  void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, folder); }
 
 private:
   TRUN_FORM& form_;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "conversion_names.h"
-#include "message_dialog.h"
+#include "message_answer.h"
 
 // Why a run could not start with the typed folder.
 enum class TFolderProblem { NoneTyped, Unusable };
@@ -38,4 +38,7 @@ public:
   // Failures reach the dialog as values; the dialog turns them into the program's messages.
   virtual void ReportFolderProblem(TFolderProblem problem) = 0;
   virtual void ReportUnwritten(const TConversionTally& tally) = 0;
+
+  // The folder shown to the user on the desktop (the answer OK to the finish question).
+  virtual void OpenFolder(const std::string& folder) = 0;
 };

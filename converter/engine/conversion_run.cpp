@@ -11,8 +11,7 @@
 #include "gdi/exceptions.h"
 #include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
-#include "os/shell_open.h"
-#include "session_state.h"
+#include "video_range.h"
 
 namespace fs = std::filesystem;
 
@@ -176,7 +175,7 @@ void TConversionRun::End() {
     host_.Pump();
     if (AnswersOK(answer)) {
       const std::size_t slash = name_.find_last_of('/');
-      os::ShellOpen(os::ShellVerb::Default, slash == std::string::npos ? std::string(".") : name_.substr(0, slash + 1));
+      host_.OpenFolder(slash == std::string::npos ? std::string(".") : name_.substr(0, slash + 1));
     }
   }
   host_.EnableDialog(true);

@@ -8,7 +8,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
-#include "session_state.h"
+#include "video_range.h"
 
 namespace {
 
