@@ -6,7 +6,6 @@
 #include "conversion_outputs/gif_assembly.h"
 #include "conversion_plan.h"
 #include "gdi/exceptions.h"
-#include "gif/gif_cleanup.h"
 #include "gif/gif_image.h"
 #include "imaging/image_view.h"
 
@@ -29,12 +28,9 @@ public:
   bool Finish(const std::string& name) override {
     if (gif_->IsEmptyImage()) throw Exception(NoFrameReason({}));
     // All five options: 0x1F.
-    gif_->CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupSortColors |
-                            CleanupReduceColors,
-                        ReduceNone, DitherNearest, 8);
-    gif_->MergeColorTables();
-    gif_->WriteToFile(name);
-    gif_.reset();
+    FinishGif(gif_,
+              CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupSortColors | CleanupReduceColors,
+              true, name);
     return true;
   }
 

@@ -60,3 +60,10 @@ void AddFrameDelay(TGIFSubImage* frame, int delay) {
   control->SetFrameDelay(static_cast<std::uint16_t>(delay));
   AttachExtension(frame, std::move(control));
 }
+
+void FinishGif(std::unique_ptr<TGIFImage>& gif, TFrameCleanup cleanup, bool mergeColorTables, const std::string& name) {
+  gif->CleanUpFrames(cleanup, ReduceNone, DitherNearest, 8);
+  if (mergeColorTables) gif->MergeColorTables();
+  gif->WriteToFile(name);
+  gif.reset();
+}
