@@ -112,8 +112,10 @@ TConversionRun::TOverwrite TConversionRun::AskOverwrite() {
   if (!fileInTheWay || answeredForAll_) return TOverwrite::Write;
   bool longName = false;
   const std::string filePart = FilePartOf(name_);
-  const TAnswer answer = host_.Ask(TMessageMode::OkYesToAllNoCancel, OverwriteQuestion(filePart, longName),
-                                   longName ? filePart : std::string());
+  // The text first: it decides whether the name was cut short.
+  const std::string question = OverwriteQuestion(filePart, longName);
+  const TAnswer answer =
+      host_.Ask(TMessageMode::OkYesToAllNoCancel, question, longName ? filePart : std::string());
   host_.Pump();
   switch (answer) {
     case TAnswer::Cancel:

@@ -249,7 +249,8 @@ TEST_F(EngineRun, SlowRatesSeekAndFasterOnesDecodeForward) {
 TEST_F(EngineRun, BestAsksBeforeMoreThanFourMillionPixels) {
   UseVideo(320, 240, 10, 600, 0, 5.2);  // 52 frames: 3,993,600 pixels
   host.Answers = {TAnswer::Cancel};
-  RunWith(TOutputFormat::AnimatedGif, 10);
+  const TConversionTally tally = RunWith(TOutputFormat::AnimatedGif, 10);
+  EXPECT_EQ(tally.Written, 1) << tally.FirstFailure;
   EXPECT_EQ(host.Texts(), std::vector<std::string>{kFinish});
   // The finishing of "Best" waits 10 ms before and 50 ms after each frame, the windows kept alive.
   EXPECT_EQ(host.PumpedFor.size(), 2u * 52);
@@ -264,12 +265,13 @@ TEST_F(EngineRun, BestAsksBeforeMoreThanFourMillionPixels) {
   EXPECT_EQ(host.Asked[0].Mode, TMessageMode::OkCancel);
   EXPECT_FALSE(fs::exists(folder / "clip.gif"));
 
-  // Any other quality asks nothing, however large.
+  // Any other quality asks nothing, however large (and the Cancel just given takes the finish
+  // question away).
   host.ClearRecords();
   plan.GifQuality = TGifQuality::General;
   UseVideo(320, 240, 10, 600, 0, 5.3);
   RunWith(TOutputFormat::AnimatedGif, 10);
-  EXPECT_EQ(host.Texts(), std::vector<std::string>{kFinish});
+  EXPECT_TRUE(host.Asked.empty());
   EXPECT_TRUE(fs::exists(folder / "clip.gif"));
 }
 

@@ -37,7 +37,10 @@ public:
   // The stop button is pressed while the run keeps the windows alive.
   void Pump() override {
     ++Pumps;
-    if (stopPressed_ && stoppable_) cancelled_ = true;
+    if (stopPressed_ && stoppable_) {
+      cancelled_ = true;
+      stopPressed_ = false;
+    }
   }
   void PumpFor(int milliseconds) override {
     PumpedFor.push_back(milliseconds);
