@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -42,8 +44,8 @@ int Tip(QWidget* owner, const QString& text, ui::TMsgButtons buttons, ui::TMsgIc
 }
 
 // The two error reports are plain message boxes with the application's title above.
-void Tell(QWidget* owner, const char* text) {
-  ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
+void Tell(QWidget* owner, const QString& text) {
+  ui::MessageBox(owner, text, Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
 
 bool ReadWhole(const fs::path& path, std::string& bytes) {
@@ -73,14 +75,55 @@ QImage StatusPicture() {
   return image;
 }
 
-// A folder the first run made for its copy: in the temporary folder, under the copy's prefix, a
+// A folder of this user's alone: nobody else may write into it, so nobody else can move our
+// private folder out of it and put another in its place.
+bool UsersOwnFolder(const fs::path& folder) {
+  struct stat st {};
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+// The folders the first run may make its private folder in, in the order it tries them: the
+// temporary folder, then the session's runtime folder and the user's cache folder. The cache
+// folder is named also when it does not exist yet if missingCache is set; it is made only when
+// it is needed.
+std::vector<fs::path> CopyFolderBases(bool missingCache) {
+  std::vector<fs::path> bases{os::SystemTempFolder()};
+  const auto add = [&](const fs::path& base) {
+    if (base.empty() || !UsersOwnFolder(base)) return;
+    for (const fs::path& known : bases) {
+      std::error_code ec;
+      if (fs::equivalent(known, base, ec)) return;
+    }
+    bases.push_back(base);
+  };
+  add(os::XdgRuntimeDir());
+  const fs::path cache = os::XdgCacheHome();
+  std::error_code ec;
+  if (missingCache && !fs::exists(fs::symlink_status(cache, ec)))
+    bases.push_back(cache);
+  else
+    add(cache);
+  return bases;
+}
+
+// Whether the folder's file system lets programs be started from it.
+bool ProgramsMayRunIn(const fs::path& folder) {
+  struct statvfs info {};
+  return statvfs(folder.c_str(), &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
+}
+
+// A folder the first run made for its copy: in one of the folders above, under the copy's prefix, a
 // real folder of this user that nobody else may enter. A copy started from anywhere else leaves
 // its folder alone.
 bool IsPrivateCopyFolder(const fs::path& folder) {
   const std::string name = folder.filename().string();
   if (name.rfind(kTempFolderPrefix, 0) != 0 || name.size() != std::string(kTempFolderPrefix).size() + 6) return false;
-  std::error_code ec;
-  if (!fs::equivalent(folder.parent_path(), os::SystemTempFolder(), ec)) return false;
+  const std::vector<fs::path> bases = CopyFolderBases(false);
+  if (std::none_of(bases.begin(), bases.end(), [&](const fs::path& base) {
+        std::error_code ec;
+        return fs::equivalent(folder.parent_path(), base, ec);
+      }))
+    return false;
   struct stat st {};
   return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
 }
@@ -134,7 +177,7 @@ TForm1::TForm1(TUninstallRun run) : run_(std::move(run)) {
   FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   Aborted = false;
@@ -149,7 +192,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FirstRun() {
-  if (Tip(this, QString::fromUtf8(SConfirmRemoval), ui::TMsgButtons::YesNo, ui::TMsgIcon::Question) != mrYes) {
+  if (Tip(BoxOwner(), QString::fromUtf8(SConfirmRemoval), ui::TMsgButtons::YesNo, ui::TMsgIcon::Question) != mrYes) {
     Aborted = true;
     EndProgram();
     return;
@@ -161,33 +204,55 @@ void TForm1::FirstRun() {
       return;  // the window is shown and the timer reports the refusal
     }
   }
-  if (!StartCopy()) {
+  if (QString why; !StartCopy(why)) {
     Aborted = true;
-    Tell(this, SUninstallError);
+    Tell(BoxOwner(), why.isEmpty() ? QString::fromUtf8(SUninstallError)
+                                   : QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + why);
   }
   EndProgram();
 }
 
-bool TForm1::StartCopy() {
-  // A folder of our own: nothing can have been planted in it, and nobody else can swap the copies
-  // between the check below and the start.
+bool TForm1::StartCopy(QString& why) {
+  why.clear();
   std::error_code ec;
-  fs::path temp = os::MakePrivateTempFolder(kTempFolderPrefix, ec);
-  if (temp.empty()) return false;
   const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
   if (ec) return false;
-  const fs::path program = temp / kTempCopyName;
-  const fs::path list = temp / kListName;
   const fs::path ownList = installFolder / kListName;
-  fs::copy_file(run_.OwnPath, program, fs::copy_options::overwrite_existing, ec);
-  fs::copy_file(ownList, list, fs::copy_options::overwrite_existing, ec);
-  bool copied = SameBytes(run_.OwnPath, program) && SameBytes(ownList, list);
-  if (copied) {
-    fs::permissions(program, fs::perms::owner_all, ec);
-    copied = !ec && os::StartProgram(program, {installFolder.string()});
+  // Without both originals no folder can help.
+  std::string bytes;
+  if (!ReadWhole(run_.OwnPath, bytes) || !ReadWhole(ownList, bytes)) return false;
+
+  // A temporary folder mounted noexec, a common hardening, lets the copy be written but not
+  // started; the user's runtime and cache folders usually allow it.
+  QStringList reasons;
+  for (const fs::path& base : CopyFolderBases(true)) {
+    // A folder of our own: nothing can have been planted in it, and nobody else can swap the
+    // copies between the check below and the start.
+    if (!fs::exists(fs::symlink_status(base, ec)) && fs::create_directories(base, ec))
+      fs::permissions(base, fs::perms::owner_all, ec);
+    const fs::path temp = os::MakePrivateFolderIn(base, kTempFolderPrefix, ec);
+    if (temp.empty()) {
+      reasons << QString::fromStdString(base.string() + ": " + ec.message());
+      continue;
+    }
+    const fs::path program = temp / kTempCopyName;
+    const fs::path list = temp / kListName;
+    fs::copy_file(run_.OwnPath, program, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(ownList, list, fs::copy_options::overwrite_existing, ec);
+    const char* reason = nullptr;
+    if (!SameBytes(run_.OwnPath, program) || !SameBytes(ownList, list)) {
+      reason = "the copy could not be written";
+    } else {
+      fs::permissions(program, fs::perms::owner_all, ec);
+      if (!ec && os::StartProgram(program, {installFolder.string()})) return true;
+      reason = ProgramsMayRunIn(temp) ? "the copy could not be started" : "programs may not be started in this folder";
+    }
+    fs::remove_all(temp, ec);
+    reasons << QString::fromStdString(base.string() + ": " + reason);
   }
-  if (!copied) fs::remove_all(temp, ec);
-  return copied;
+  why = QString::fromUtf8(SCopyNotStarted);
+  for (const QString& r : reasons) why += QLatin1Char('\r') + r;
+  return false;
 }
 
 void TForm1::LoadList() {
@@ -196,9 +261,12 @@ void TForm1::LoadList() {
   if (ReadWhole(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), bytes)) lines = SplitListLines(bytes);
   ListBox1.clear();
   for (const std::string& line : lines) ListBox1 << QString::fromStdString(line);
+  // Everything the copy needs is in memory now: its folder goes before anything can wait on the
+  // user, so that no signal (a logout, say) leaves the copy behind.
+  LeavePrivateFolder();
   if (!HasListMarker(lines)) {
     Aborted = true;
-    Tell(this, SUninstallError);
+    Tell(BoxOwner(), QString::fromUtf8(SUninstallError));
     Close();
   }
 }
@@ -208,7 +276,7 @@ void TForm1::FormShow() { Timer1.SetEnabled(true); }
 void TForm1::Timer1Timer() {
   Timer1.SetEnabled(false);
   if (ConverterRunning) {
-    Tip(this, ConverterRunningText(), ui::TMsgButtons::Ok, ui::TMsgIcon::Error);
+    Tip(BoxOwner(), ConverterRunningText(), ui::TMsgButtons::Ok, ui::TMsgIcon::Error);
     Close();
     return;
   }
@@ -222,7 +290,7 @@ void TForm1::Timer1Timer() {
   QThread::msleep(200);
 
   if (!DdeClientConv1.OpenLink()) {
-    Tell(this, SNoGroupDelete);
+    Tell(BoxOwner(), QString::fromUtf8(SNoGroupDelete));
     EndProgram();
     return;
   }
@@ -233,13 +301,14 @@ void TForm1::Timer1Timer() {
   RemoveFiles();
 
   if (notRemoved_.isEmpty()) {
-    Tip(this, QString::fromUtf8(SRemoved), ui::TMsgButtons::Ok, ui::TMsgIcon::Question);
+    Tip(BoxOwner(), QString::fromUtf8(SRemoved), ui::TMsgButtons::Ok, ui::TMsgIcon::Question);
   } else {
-    QString text = QString::fromUtf8(SNotAllRemoved);
+    // Nothing taken away (an installation of another user, say) is no removal at all.
+    QString text = QString::fromUtf8(removed_ == 0 ? SNothingRemoved : SNotAllRemoved);
     for (int i = 0; i < notRemoved_.size() && i < kReportedPaths; ++i) text += QLatin1Char('\r') + notRemoved_[i];
     if (notRemoved_.size() > kReportedPaths)
       text += QStringLiteral("\r(%1 more)").arg(notRemoved_.size() - kReportedPaths);
-    Tip(this, text, ui::TMsgButtons::Ok, ui::TMsgIcon::Warning);
+    Tip(BoxOwner(), text, ui::TMsgButtons::Ok, removed_ == 0 ? ui::TMsgIcon::Error : ui::TMsgIcon::Warning);
   }
   os::ShellOpen(os::ShellVerb::Default, TARNIVO_HOME_PAGE);
   if (TApplication* app = Application()) app->ProcessMessages();
@@ -248,6 +317,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::RemoveFiles() {
   notRemoved_.clear();
+  removed_ = 0;
   TRemovalScope scope;
   // The installation folder is the one the first run was started from; started in any other way,
   // the program's own folder.
@@ -271,6 +341,7 @@ void TForm1::RemoveFiles() {
       if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
     }
     if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_ << ListBox1[i];
+    if (outcome == TRemoval::Removed) ++removed_;
     ProgressBar1->setValue(i);
     QThread::msleep(10);
     if (TApplication* app = Application()) app->ProcessMessages();
@@ -286,8 +357,7 @@ void TForm1::FormClose() {
   EndProgram();
 }
 
-void TForm1::FormDestroy() {
-  if (!secondRun_) return;
+void TForm1::LeavePrivateFolder() {
   const fs::path folder = run_.OwnPath.parent_path();
   if (run_.OwnPath.filename() != kTempCopyName || !IsPrivateCopyFolder(folder)) return;
   // The folder is opened without following a link, and only the two files the first run put
@@ -299,6 +369,12 @@ void TForm1::FormDestroy() {
   ::unlinkat(fd, kListName, 0);
   ::close(fd);
   ::rmdir(folder.c_str());
+}
+
+QWidget* TForm1::BoxOwner() {
+  // A box owned by the hidden window would be centred on it, in the screen's corner; without an
+  // owner it is centred on the screen.
+  return isVisible() ? this : nullptr;
 }
 
 void TForm1::EndProgram() {

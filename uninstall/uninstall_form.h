@@ -1,7 +1,7 @@
 #pragma once
 // The uninstaller's one window and its two runs. The first run is the installed "Uninstall": it
-// asks, refuses while the converter runs, copies itself and the list into a private temporary
-// folder and starts the copy. The second run is that copy: it removes the program group and every
+// asks, refuses while the converter runs, copies itself and the list into a private folder (in the
+// temporary folder, or where programs may run) and starts the copy. The second run is that copy: it removes the program group and every
 // file the list names that lies inside the installation folder, and the desktop launcher.
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,9 +56,6 @@ public:
   void FormShow();
   void Timer1Timer();
   void FormClose();
-  // When the window is destroyed, at the program's end whatever the outcome: the second run that
-  // runs from its private temporary folder removes the folder with the copy and the list in it.
-  void FormDestroy();
 
   // True once the program has been told to end.
   bool Ended() const { return ended_; }
@@ -71,12 +68,20 @@ private:
   void LoadList();
   void RemoveFiles();
   void EndProgram();
-  bool StartCopy();
+  // Makes the private folder, copies and starts; on failure, why is what the user is told beyond
+  // "Uninstall error!" (empty when the originals themselves cannot be read).
+  bool StartCopy(QString& why);
+  // The second run that runs from the first run's private folder removes the copy, the list's
+  // copy and the folder as soon as it has read the list, whatever comes after.
+  void LeavePrivateFolder();
+  // The owner of a message box: the window while it is shown, else none.
+  QWidget* BoxOwner();
 
   TUninstallRun run_;
   bool secondRun_ = false;
   bool ended_ = false;
   QStringList notRemoved_;
+  int removed_ = 0;  // listed files the removal took away
 };
 
 // Texts the uninstaller shows, as they stand.
@@ -85,6 +90,8 @@ inline constexpr const char* SUninstallError = "Uninstall error!";
 inline constexpr const char* SNoGroupDelete = "Can not delete program item,Uninstall not be complete.";
 inline constexpr const char* SRemoved = "Tarnivo was successfully removed from your computer.";
 inline constexpr const char* SNotAllRemoved = "Tarnivo was removed from your computer, but these files could not be removed:";
+inline constexpr const char* SNothingRemoved = "Tarnivo was not removed from your computer. These files could not be removed:";
+inline constexpr const char* SCopyNotStarted = "The uninstaller could not start its copy in any of these folders:";
 QString ConverterRunningText();
 
 }  // namespace uninstall

@@ -46,14 +46,19 @@ protected:
     // The program folder holds the video libraries; Setup.ini goes into this test's own folder.
     fs::create_directory_symlink(LibAVFolder(), folder / "LibAV");
     clip = MakeClip("convert", "avi", "-f lavfi -i testsrc2=size=320x240:rate=10:duration=3 -c:v mpeg4 -q:v 2");
+    OpenClip();
+    dialog.RadioButton2->SetChecked(true);
+    dialog.Edit1->SetText(QString::fromStdString((folder / "out").string()));
+  }
+
+  // Opens clip through the window's Open, as the user does.
+  void OpenClip() {
     auto before = ui::SetOpenDialogHandler([this](const ui::TOpenDialog&) -> std::optional<QString> {
       return QString::fromStdString(clip.string());
     });
     main.OPEN_BUTTONClick(main.OPEN_BUTTON);
     ui::SetOpenDialogHandler(before);
     EXPECT_EQ(main.path->Text().toStdString(), clip.string());
-    dialog.RadioButton2->SetChecked(true);
-    dialog.Edit1->SetText(QString::fromStdString((folder / "out").string()));
   }
 
   // What the main window's Run does before the dialog: seek to the selection start.
@@ -110,6 +115,36 @@ TEST_F(EndToEnd, AnimatedGifAtEachQuality) {
       EXPECT_GE(Psnr(frames.substr(k * frameBytes, frameBytes), source), c.minimumPsnr) << "frame " << k;
     }
   }
+}
+
+// A phone's portrait clip, stored on its side with a quarter turn in its display matrix: the window
+// gives its upright size and the GIF is upright, as every player shows the clip.
+TEST_F(EndToEnd, APortraitPhoneClipComesOutUpright) {
+  const fs::path stored = MakeClip("phone-stored", "mp4",
+                                   "-f lavfi -i testsrc2=size=640x360:rate=10:duration=2 -c:v libx264 -crf 18 -pix_fmt yuv420p");
+  clip = MakeClip("phone", "mp4", "-i " + Quoted(stored) + " -c copy -metadata:s:v:0 rotate=270");
+  OpenClip();
+  EXPECT_EQ(main.size_info->Caption().toStdString(), "360 x 640");
+  EXPECT_EQ(main.pic_width->Value(), 360);
+  EXPECT_EQ(main.pic_height->Value(), 640);
+  session.Video.RangeEnd = 1000000;  // the first second at 5 a second: 5 frames
+  dialog.RadioButton3->SetChecked(true);
+  Convert(0, 5);
+  const fs::path gif = Out(clip.stem().string() + ".gif");
+  ASSERT_TRUE(fs::exists(gif));
+  // Every frame of the GIF is upright, as ImageMagick reads it.
+  std::string sizes;
+  for (int k = 0; k < 5; ++k) sizes += "360 x 640\n";
+  EXPECT_EQ(Tool("identify -format '%w x %h\\n' " + Quoted(gif)), sizes);
+  const std::string frames = Tool("ffmpeg -v error -i " + Quoted(gif) + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -");
+  const std::size_t frameBytes = 360 * 640 * 3;
+  ASSERT_EQ(frames.size(), frameBytes * 5);
+  // ffmpeg turns the clip upright itself; the same picture upside down is far from the GIF's.
+  const std::string upright = FfmpegFrameAt(clip, "0.6", true);
+  const std::string upsideDown = Tool("ffmpeg -nostdin -v error -i " + Quoted(clip) +
+                                      " -ss 0.6 -frames:v 1 -vf hflip,vflip,format=bgr24 -f rawvideo -");
+  EXPECT_GE(Psnr(frames.substr(3 * frameBytes, frameBytes), upright), 26);
+  EXPECT_LT(Psnr(frames.substr(3 * frameBytes, frameBytes), upsideDown), 15);
 }
 
 TEST_F(EndToEnd, EveryStillFormatIsReadByAnOutsideTool) {

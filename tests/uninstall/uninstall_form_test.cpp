@@ -1,13 +1,22 @@
 // The uninstaller's two runs, in a home of the test's own: the question, the refusal while the
 // converter runs, the copy into a private temporary folder, and the removal that keeps to the
 // installation folder and the one launcher.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 #include "answer_boxes.h"
 #include "install_env.h"
@@ -190,9 +199,9 @@ TEST_F(Uninstaller, TheSecondRunRemovesWhatTheListNamesInsideTheFolderAndReports
   EXPECT_TRUE(fs::is_symlink(install / "LibAV" / "escape"));
   EXPECT_FALSE(fs::exists(home->Desktop / "Tarnivo.desktop"));
   EXPECT_EQ(ReadFile(outside), "keep me");
-  // The list's copy goes at the close; the program's copy, while it runs, stays.
-  EXPECT_FALSE(fs::exists(run.OwnPath.parent_path() / "Uninstall.txt"));
-  EXPECT_TRUE(fs::exists(run.OwnPath));
+  // The copy, the list's copy and their folder went as soon as the list was read.
+  EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
+  EXPECT_TRUE(fs::is_empty(home->Temp));
 
   EXPECT_EQ(second.NotRemoved(), (QStringList{QString::fromStdString(outside),
                                               QString::fromStdString(install.string() + "/../../outside/precious"),
@@ -236,8 +245,9 @@ TEST_F(Uninstaller, AListedFileThatIsAlreadyGoneIsNotReported) {
   EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
 }
 
-// The copy and its private folder go when the second run ends, however it ends; a copy that does
-// not run from a private folder of the first run's making leaves its folder alone.
+// The copy and its private folder go as soon as the second run has read its list, however it
+// ends; a copy that does not run from a private folder of the first run's making leaves its
+// folder alone.
 TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) {
   const struct {
     const char* outcome;
@@ -269,9 +279,10 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     ASSERT_FALSE(run.OwnPath.empty());
     {
       TForm1 second(run);
+      EXPECT_EQ(second.ListBox1.value(0).toStdString(), c.list.substr(0, c.list.find('\r')));
+      EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));  // before anything waits on the user
       c.run(second);
       EXPECT_TRUE(second.Ended());
-      EXPECT_TRUE(fs::exists(run.OwnPath));  // the program still runs
     }
     EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
     EXPECT_TRUE(fs::is_empty(home->Temp));
@@ -338,7 +349,8 @@ TEST_F(Uninstaller, AGroupServiceThatDoesNotAnswerStopsBeforeAnythingIsRemoved) 
   EXPECT_TRUE(second.Ended());
   EXPECT_EQ(desktop.Boxes.back().Text, QStringLiteral("Can not delete program item,Uninstall not be complete."));
   EXPECT_TRUE(fs::exists(install / "Tarnivo"));
-  EXPECT_TRUE(fs::exists(run.OwnPath.parent_path() / "Uninstall.txt"));
+  // The list's copy went with the copy's folder, as soon as the list was read.
+  EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
 }
 
 TEST_F(Uninstaller, UnderAnotherNameItIsTheSecondRunInItsOwnFolder) {
@@ -350,4 +362,248 @@ TEST_F(Uninstaller, UnderAnotherNameItIsTheSecondRunInItsOwnFolder) {
   EXPECT_TRUE(desktop.Boxes.empty());  // no question in the second run
   RunTimer(form);
   EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link", "uninstall"}));
+}
+
+// Where no listed file could be taken away, the closing report does not claim a removal; where
+// some were, it keeps its "removed, but" text. Files already gone count for neither.
+TEST_F(Uninstaller, TheReportSaysTarnivoWasNotRemovedWhenNoListedFileWasRemoved) {
+  const std::string outside = (home->Root / "outside" / "precious").string();
+  const std::string escape = (install / "LibAV" / "escape" / "precious").string();
+  const std::string gone = (install / "LibAV" / "gone.so").string();
+  const struct {
+    const char* name;
+    std::string list;
+    const char* text;
+    ui::TMsgIcon icon;
+  } cases[] = {
+      {"nothing removable", "Pellimor Uninstall\r\n" + outside + "\r\n" + escape + "\r\n" + gone + "\r\n",
+       uninstall::SNothingRemoved, ui::TMsgIcon::Error},
+      {"some removed", List({outside, escape}), uninstall::SNotAllRemoved, ui::TMsgIcon::Warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(install / "Uninstall.txt", c.list);
+    AnsweredDesktop desktop;
+    TForm1 second(CopyStarted(desktop));
+    RunTimer(second);
+    ASSERT_EQ(desktop.Boxes.size(), 2u);
+    EXPECT_EQ(desktop.Boxes[1].Text, QString::fromUtf8(c.text) + QStringLiteral("\r") + QString::fromStdString(outside) +
+                                         QStringLiteral("\r") + QString::fromStdString(escape));
+    EXPECT_EQ(desktop.Boxes[1].Caption, QStringLiteral("Tip"));
+    EXPECT_EQ(desktop.Boxes[1].Icon, c.icon);
+    EXPECT_EQ(ReadFile(outside), "keep me");
+  }
+  EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link"}));
+}
+
+namespace {
+
+// The process of a started copy of the uninstaller that works on this installation.
+pid_t CopyProcess(const fs::path& installFolder) {
+  for (const os::TProcessEntry& p : os::ProcessSnapshot()) {
+    if (p.ExeFile != uninstall::kTempCopyName) continue;
+    const std::string cmdline = ReadFile("/proc/" + std::to_string(p.Pid) + "/cmdline");
+    const std::size_t first = cmdline.find('\0');
+    if (first != std::string::npos && cmdline.compare(first + 1, std::string::npos, installFolder.string() + '\0') == 0)
+      return p.Pid;
+  }
+  return 0;
+}
+
+// Gone, or ended and waiting for init to take its exit status.
+bool Ended(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+}  // namespace
+
+// The real uninstaller's copy, ended by a signal (as at logout) while it waits, on its timer or
+// with its closing message up, leaves nothing in the temporary folder.
+TEST_F(Uninstaller, ASignalToTheWaitingCopyLeavesNothingInTheTemporaryFolder) {
+  const struct {
+    const char* name;
+    bool waitForRemoval;  // signalled once the files are gone, while the closing message is up
+  } cases[] = {{"waiting on its timer", false}, {"closing message up", true}};
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);  // the copy's own windows
+  // A session's runtime folder, where Qt keeps its own files: else Qt makes one in TMPDIR.
+  const fs::path runtime = home->Root / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::copy_file(fs::path(TARNIVO_PROGRAM_DIR) / "Uninstall", install / "Uninstall", fs::copy_options::overwrite_existing);
+    for (const std::string& f : listed)
+      if (!fs::exists(install / f)) WriteFile(install / f, "bytes of " + f);
+    WriteFile(install / "Uninstall.txt", List());
+    ui::SetMessageBoxAnswerer([](const ui::TMessageBoxRequest&) { return int(mrYes); });
+    {
+      TForm1 first(FirstRun());  // starts the real copy
+      EXPECT_TRUE(first.Ended());
+    }
+    ui::SetMessageBoxAnswerer({});
+    pid_t pid = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (pid = CopyProcess(fs::canonical(install))) != 0; }));
+    // A copy that a failed check leaves waiting on its message is ended all the same.
+    const std::unique_ptr<void, std::function<void(void*)>> endCopy(&pid, [&](void*) {
+      if (!Ended(pid)) kill(pid, SIGKILL);
+    });
+    // The copy has read its list once its folder is gone.
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_empty(home->Temp); })) << FilesBelow(home->Temp).size();
+    if (c.waitForRemoval) {
+      ASSERT_TRUE(WaitUntil([&] { return !fs::exists(install / "Tarnivo"); }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_FALSE(Ended(pid));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Ended(pid); }));
+    EXPECT_TRUE(fs::is_empty(home->Temp)) << FilesBelow(home->Temp).front();
+    EXPECT_EQ(fs::exists(install / "Tarnivo"), !c.waitForRemoval);
+  }
+}
+
+namespace {
+
+struct BoxPlace {
+  QRect Box;
+  QRect Screen;
+};
+
+// Runs action with the real message boxes and records where each one opens; a question is
+// answered Yes, a message closed.
+std::vector<BoxPlace> PlacesOfBoxes(const std::function<void()>& action) {
+  std::vector<BoxPlace> places;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    places.push_back({box->frameGeometry(), box->screen()->availableGeometry()});
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+      yes->click();
+    else
+      box->close();
+  });
+  watch.start();
+  action();
+  return places;
+}
+
+}  // namespace
+
+// The boxes that open before the window is shown, the first run's question and its error and
+// the copy's report of an unusable list, are centred on the screen, not on the hidden window in
+// the corner.
+TEST_F(Uninstaller, TheBoxesOfTheHiddenWindowOpenInTheMiddleOfTheScreen) {
+  std::vector<BoxPlace> places = PlacesOfBoxes([&] {
+    TForm1 first(FirstRun());  // no list: the question, then "Uninstall error!"
+    WriteFile(install / "Uninstall.txt", "not a list\r\n");
+    TForm1 second({install / "uninstall", {}, NoConverter});
+  });
+  ASSERT_EQ(places.size(), 3u);
+  for (const BoxPlace& p : places) {
+    SCOPED_TRACE(testing::Message() << "box at " << p.Box.x() << "," << p.Box.y() << " " << p.Box.width() << "x"
+                                    << p.Box.height());
+    EXPECT_LE(std::abs(p.Box.center().x() - p.Screen.center().x()), 2);
+    EXPECT_LE(std::abs(p.Box.center().y() - p.Screen.center().y()), 2);
+  }
+}
+
+// A temporary folder that forbids running programs (mounted noexec) does not stop the uninstall:
+// the copy is made and started in the session's runtime folder or the user's cache folder, and
+// only where none allows it does the error say why. The mounts are made in a mount namespace of
+// the test's own: the test runs itself again under unshare.
+TEST_F(Uninstaller, ANoexecTemporaryFolderStartsTheCopyFromAnotherFolderOfTheUsers) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::string(info->test_suite_name()) + "." + info->name();
+  if (!std::getenv("TARNIVO_NOEXEC_NAMESPACE")) {
+    std::string output;
+    const int rc = RunCommand("unshare --mount --propagation private env TARNIVO_NOEXEC_NAMESPACE=1 " +
+                                  Quoted(fs::read_symlink("/proc/self/exe")) + " --gtest_filter=" + self,
+                              &output);
+    if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
+    if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
+    EXPECT_EQ(rc, 0) << output;
+    return;
+  }
+
+  // Inside the namespace.
+  const fs::path marker = home->Root / "started";
+  const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" > " + Quoted(marker) + "\n";
+  const auto noexec = [](const fs::path& folder) {
+    fs::create_directories(folder);
+    return mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;
+  };
+  const struct {
+    const char* name;
+    bool runtimeNoexec, cacheNoexec;
+    int started;  // 0: the runtime folder, 1: the cache folder, -1: none
+  } cases[] = {
+      {"runtime folder", false, false, 0},
+      {"cache folder, made", true, false, 1},
+      {"none", true, true, -1},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = home->Root / ("case " + std::to_string(i++));
+    const fs::path temp = root / "tmp", runtime = root / "run", cache = root / "home" / ".cache";
+    if (!noexec(temp)) GTEST_SKIP() << "a noexec tmpfs cannot be mounted here: " << std::strerror(errno);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    if (c.runtimeNoexec) {
+      ASSERT_TRUE(noexec(runtime));
+    }
+    if (c.cacheNoexec) {
+      ASSERT_TRUE(noexec(cache));
+    }
+    setenv("TMPDIR", temp.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("HOME", (root / "home").c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+    WriteFile(install / "Uninstall", script);
+    fs::permissions(install / "Uninstall", fs::perms::owner_all);
+    WriteFile(install / "Uninstall.txt", List());
+    fs::remove(marker);
+
+    std::vector<ui::TMessageBoxRequest> boxes;
+    ui::SetMessageBoxAnswerer([&](const ui::TMessageBoxRequest& r) {
+      boxes.push_back(r);
+      return int(mrYes);
+    });
+    {
+      TForm1 first(FirstRun());
+      EXPECT_TRUE(first.Ended());
+    }
+    ui::SetMessageBoxAnswerer({});
+    EXPECT_TRUE(fs::is_empty(temp));
+    if (c.started < 0) {
+      ASSERT_EQ(boxes.size(), 2u);
+      const QString expected = QStringLiteral("Uninstall error!\rThe uninstaller could not start its copy in any of these folders:\r") +
+                               QString::fromStdString(temp.string()) + QStringLiteral(": programs may not be started in this folder\r") +
+                               QString::fromStdString(runtime.string()) + QStringLiteral(": programs may not be started in this folder\r") +
+                               QString::fromStdString(cache.string()) + QStringLiteral(": programs may not be started in this folder");
+      EXPECT_EQ(boxes[1].Text, expected);
+      EXPECT_TRUE(fs::is_empty(runtime));
+      EXPECT_TRUE(fs::is_empty(cache));
+      EXPECT_FALSE(fs::exists(marker));
+      continue;
+    }
+    EXPECT_EQ(boxes.size(), 1u);  // only the question
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(marker).empty(); }));
+    const fs::path program = ReadFile(marker).substr(0, ReadFile(marker).find('\n'));
+    const fs::path folder = program.parent_path();
+    EXPECT_EQ(program.filename(), "IrvelUtemp");
+    EXPECT_EQ(folder.parent_path(), c.started == 0 ? runtime : cache);
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ReadFile(folder / "Uninstall.txt"), List());
+    if (c.started == 1) {
+      ASSERT_EQ(stat(cache.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+  }
 }

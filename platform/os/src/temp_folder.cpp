@@ -17,8 +17,12 @@ fs::path SystemTempFolder() {
 }
 
 fs::path MakePrivateTempFolder(const std::string& prefix, std::error_code& ec) {
+  return MakePrivateFolderIn(SystemTempFolder(), prefix, ec);
+}
+
+fs::path MakePrivateFolderIn(const fs::path& parent, const std::string& prefix, std::error_code& ec) {
   ec.clear();
-  std::string pattern = (SystemTempFolder() / (prefix + "XXXXXX")).string();
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) {

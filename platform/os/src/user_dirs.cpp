@@ -56,6 +56,13 @@ fs::path XdgConfigHome() {
   return config.empty() ? HomeFolder() / ".config" : config;
 }
 
+fs::path XdgCacheHome() {
+  fs::path cache = AbsoluteEnv("XDG_CACHE_HOME");
+  return cache.empty() ? HomeFolder() / ".cache" : cache;
+}
+
+fs::path XdgRuntimeDir() { return AbsoluteEnv("XDG_RUNTIME_DIR"); }
+
 std::optional<fs::path> UserDirFromText(const std::string& text, const std::string& key, const fs::path& home) {
   std::optional<fs::path> result;
   std::istringstream lines(text);

@@ -79,6 +79,7 @@ std::unique_ptr<MediaFile> MediaFile::Open(const char* path, const char* formatN
   }
   if (media->videoIndex_ >= 0 && !media->decoder_.Open(media->format_, media->videoIndex_, error))
     return nullptr;
+  if (media->videoIndex_ >= 0) media->orientation_ = OrientationOf(media->Video());
   return media;
 }
 
@@ -104,6 +105,8 @@ bool MediaFile::VideoInfo(myutil_video_info& info) const {
   const AVStream* v = Video();
   info.width = v->codecpar->width;
   info.height = v->codecpar->height;
+  // The size as shown: a clip stored on its side reports its upright size.
+  if (orientation_.swapAxes) std::swap(info.width, info.height);
   // The base rate that represents every time stamp; files that give none carry only the average.
   AVRational rate = v->r_frame_rate;
   if (!Valid(rate)) rate = v->avg_frame_rate;
@@ -220,6 +223,13 @@ int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {
     refusal_ = error;
     return MYUTIL_FAILED;
   }
+  // The turn keeps the picture within the size limits, which do not tell width from height.
+  const bool turned = !orientation_.Upright();
+  if (turned && !turner_.Turn(orientation_, converter_.Pixels(), converter_.Width(), converter_.Height(),
+                              converter_.Stride(), error)) {
+    refusal_ = error;
+    return MYUTIL_FAILED;
+  }
   refusal_.clear();
 
   const AVStream* v = Video();
@@ -235,10 +245,10 @@ int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {
   }
   lastPtsUs_ = ptsUs;
 
-  frame.pixels = converter_.Pixels();
-  frame.width = converter_.Width();
-  frame.height = converter_.Height();
-  frame.stride = converter_.Stride();
+  frame.pixels = turned ? turner_.Pixels() : converter_.Pixels();
+  frame.width = turned ? turner_.Width() : converter_.Width();
+  frame.height = turned ? turner_.Height() : converter_.Height();
+  frame.stride = turned ? turner_.Stride() : converter_.Stride();
   frame.pts_us = ptsUs;
   return MYUTIL_FRAME;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One open video file: its container, the first video stream and the decoding road to BGR pictures.
+// One open video file: its container, the first video stream and the decoding road to BGR pictures,
+// turned upright as the stream asks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include "ffmpeg.h"
 #include "frame_decoder.h"
 #include "myutil.h"
+#include "picture_orientation.h"
 
 class MediaFile {
 public:
@@ -36,6 +38,9 @@ private:
   int videoIndex_ = -1;                // -1: the file has no video stream
   FrameDecoder decoder_;
   BgrConverter converter_;
+  // The turn the stream's display matrix asks for; every picture and the reported size are upright.
+  PictureOrientation orientation_;
+  PictureTurner turner_;
   std::int64_t lastPtsUs_ = -1;
   // Why the last picture was not delivered, when it was refused (by the decoder or the conversion)
   // rather than delivered; it is the reason given at the end of the input until the next seek.

@@ -17,7 +17,7 @@ extern "C" {
 
 /* Raised whenever a function below changes its arguments or meaning; the probe refuses a library
    that reports another number. */
-#define MYUTIL_API_VERSION 1
+#define MYUTIL_API_VERSION 2
 
 /* Room the caller gives for a failure text. */
 #define MYUTIL_ERROR_SIZE 256
@@ -33,8 +33,10 @@ extern "C" {
 
 typedef struct myutil_media myutil_media;
 
+/* Sizes and pictures are as the video is shown: turned (and mirrored) as the stream's display
+   matrix asks, so a clip stored on its side comes out upright. */
 typedef struct myutil_video_info {
-  int32_t width, height;        /* pixels */
+  int32_t width, height;        /* pixels, upright */
   int32_t rate_num, rate_den;   /* frames per second as a fraction; -1 each when not reported */
   int64_t stream_duration_us;   /* -1 when not reported */
 } myutil_video_info;

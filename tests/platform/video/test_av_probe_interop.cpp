@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "gdi/bitmap.h"
 #include "video/av_probe.h"
@@ -303,6 +305,157 @@ TEST(ProbeColours, MeanPerChannelAgreesWithAnExactRgbConversion) {
     const auto mean = MeanDifference(clip, "lanczos+accurate_rnd+full_chroma_int");
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[std::size_t(c)], 0.0, 0.2) << "channel " << "BGR"[c];
   }
+}
+
+
+// Clips whose video stream carries a display matrix, as a phone's portrait videos do: the probe
+// reports the size and delivers every picture as players show them. The source is lossless 4:4:4
+// at an odd size, so the picture turned after its conversion is the very picture ffmpeg converts
+// after turning it; the text of testsrc2 tells every turn and mirror from the others.
+const char* const TurnSource =
+    "-f lavfi -i testsrc2=size=98x42:rate=10:duration=1 -vf format=yuv444p,crop=97:41:0:0 -c:v libx264 -qp 0";
+constexpr int TurnSourceWidth = 97, TurnSourceHeight = 41;
+
+// Every picture of the clip as ffmpeg gives it, in raw blue-green-red; vf runs before the
+// conversion, after the turn ffmpeg itself applies unless autorotate is off.
+std::string FfmpegPictures(const std::filesystem::path& clip, const std::string& vf, bool autorotate = true) {
+  int status = 0;
+  const std::string out = RunCommand(std::string("ffmpeg -nostdin -v error ") + (autorotate ? "" : "-autorotate 0 ") +
+                                         "-i " + Quoted(clip) + " -vf " + (vf.empty() ? "" : vf + ",") +
+                                         "scale=flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,"
+                                         "format=bgr24 -f rawvideo -",
+                                     status);
+  EXPECT_EQ(status, 0) << "ffmpeg could not decode " << clip;
+  return out;
+}
+
+// The probe's pictures of the whole clip, each checked to be width x height, laid end to end.
+std::string ProbePictures(const std::filesystem::path& clip, int width, int height) {
+  TAVProbe probe;
+  EXPECT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+  EXPECT_TRUE(probe.OpenMediaFile(clip)) << probe.LastError;
+  const TVideoStreamInfo v = probe.QueryVideoInfo();
+  EXPECT_EQ(v.Width, width);
+  EXPECT_EQ(v.Height, height);
+  std::string pictures;
+  while (probe.DecodeNextFrame(-1)) {
+    TBitmap& frame = probe.LastDecodedFrame();
+    EXPECT_EQ(frame.PixelFormat(), pf24bit);
+    if (frame.Width() != width || frame.Height() != height) {
+      ADD_FAILURE() << "picture of " << frame.Width() << " x " << frame.Height();
+      break;
+    }
+    for (int y = 0; y < height; ++y)
+      pictures.append(reinterpret_cast<const char*>(frame.ScanLine(y)), std::size_t(width) * 3);
+  }
+  EXPECT_EQ(probe.LastError, TAVProbe::SStreamEof);
+  return pictures;
+}
+
+// The `rotate` tag, which ffmpeg's mp4 writer turns into the track's display matrix, against
+// ffmpeg's own turned pictures.
+TEST(TurnedClips, EveryPictureIsTurnedAsFfmpegTurnsIt) {
+  const auto source = MakeClip("turn-source", "mp4", TurnSource);
+  for (const char* degrees : {"90", "180", "270"}) {
+    SCOPED_TRACE(std::string("rotate ") + degrees);
+    const auto clip = MakeClip(std::string("turned-") + degrees, "mp4",
+                               "-i " + Quoted(source) + " -c copy -metadata:s:v:0 rotate=" + degrees);
+    ASSERT_NE(ProbeValue(clip, "stream_side_data=rotation"), "") << "the clip carries no display matrix";
+    const bool quarter = std::string(degrees) != "180";
+    const int width = quarter ? TurnSourceHeight : TurnSourceWidth;
+    const int height = quarter ? TurnSourceWidth : TurnSourceHeight;
+    const std::string reference = FfmpegPictures(clip, "");
+    ASSERT_EQ(reference.size(), std::size_t(width) * std::size_t(height) * 3 * 10);
+    const std::string pictures = ProbePictures(clip, width, height);
+    EXPECT_TRUE(pictures == reference) << "the probe's pictures differ from ffmpeg's";
+    // And the pictures as stored are not those: the turn is seen.
+    EXPECT_NE(pictures, FfmpegPictures(clip, "", false).substr(0, pictures.size()));
+  }
+}
+
+// The clip of path with its track header's display matrix made (a b; c d), in whole units: a
+// mirror that ffmpeg's writer cannot make, or a turn between quarter turns.
+std::filesystem::path WithDisplayMatrix(const std::filesystem::path& path, const std::string& name,
+                                        double a, double b, double c, double d) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const std::size_t header = bytes.find("tkhd", bytes.rfind("moov"));
+  EXPECT_NE(header, std::string::npos);
+  if (header == std::string::npos) return path;
+  // Type, version and flags, the times, track, duration, reserved bytes, layer, group and volume.
+  const std::size_t matrix = header + 4 + 4 + (bytes[header + 4] == 1 ? 32 : 20) + 8 + 8;
+  auto put = [&](std::size_t at, double value) {
+    const auto v = std::uint32_t(std::int32_t(std::lround(value * 65536)));
+    for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = char(v >> (24 - 8 * k));
+  };
+  put(matrix, a);
+  put(matrix + 4, b);
+  put(matrix + 12, c);
+  put(matrix + 16, d);
+  return MakeFile(name + ".mp4", bytes);
+}
+
+// A display matrix with a mirror, against ffmpeg's filters for the same turn and mirror (this
+// ffmpeg's own turning leaves a mirror out). The matrix maps a pixel (x, y) to (a x + c y, b x + d y).
+TEST(TurnedClips, AMirrorInTheMatrixIsApplied) {
+  const auto source = MakeClip("turn-source", "mp4", TurnSource);
+  struct Case {
+    const char* name;
+    double a, b, c, d;
+    const char* filter;
+    bool quarter;
+  };
+  const Case cases[] = {
+      {"mirrored", -1, 0, 0, 1, "hflip", false},
+      {"upside-down-mirrored", 1, 0, 0, -1, "vflip", false},
+      {"transposed", 0, 1, 1, 0, "transpose=cclock_flip", true},
+      {"anti-transposed", 0, -1, -1, 0, "transpose=clock_flip", true},
+      // Without a mirror the same way of writing the matrix gives the turns ffmpeg applies itself.
+      {"clockwise", 0, 1, -1, 0, "transpose=clock", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto clip = WithDisplayMatrix(source, std::string("matrix-") + c.name, c.a, c.b, c.c, c.d);
+    const int width = c.quarter ? TurnSourceHeight : TurnSourceWidth;
+    const int height = c.quarter ? TurnSourceWidth : TurnSourceHeight;
+    const std::string reference = FfmpegPictures(clip, c.filter, false);
+    ASSERT_EQ(reference.size(), std::size_t(width) * std::size_t(height) * 3 * 10);
+    EXPECT_TRUE(ProbePictures(clip, width, height) == reference) << "the probe's pictures differ from ffmpeg's";
+  }
+}
+
+// A turn that is no quarter-turn multiple, or a matrix that maps the picture onto a line, leaves
+// the pictures as stored, byte for byte.
+TEST(TurnedClips, AMatrixOfNoQuarterTurnLeavesThePicturesAsStored) {
+  const auto source = MakeClip("turn-source", "mp4", TurnSource);
+  const std::string stored = FfmpegPictures(source, "", false);
+  const double r = std::sqrt(0.5);
+  for (const auto& [name, a, b, c, d] : {std::tuple{"eighth", r, r, -r, r}, std::tuple{"flat", 1.0, 0.0, 0.0, 0.0}}) {
+    SCOPED_TRACE(name);
+    const auto clip = WithDisplayMatrix(source, std::string("matrix-") + name, a, b, c, d);
+    EXPECT_TRUE(ProbePictures(clip, TurnSourceWidth, TurnSourceHeight) == stored);
+  }
+}
+
+// A phone's portrait clip as it comes: 640 x 360 in 4:2:0 with a quarter turn. ffmpeg turns the
+// picture before its chroma is brought to full size and the probe after, so the two differ by the
+// chroma's rounding only; a picture turned the wrong way differs everywhere.
+TEST(TurnedClips, APhonesPortraitClipComesOutUpright) {
+  const auto stored = MakeClip("phone-stored", "mp4",
+                               "-f lavfi -i testsrc2=size=640x360:rate=10:duration=1 -c:v libx264 -crf 18 -pix_fmt yuv420p");
+  const auto clip = MakeClip("phone", "mp4", "-i " + Quoted(stored) + " -c copy -metadata:s:v:0 rotate=270");
+  const std::string reference = FfmpegPictures(clip, "");
+  ASSERT_EQ(reference.size(), std::size_t(640) * 360 * 3 * 10);
+  const std::string pictures = ProbePictures(clip, 360, 640);
+  ASSERT_EQ(pictures.size(), reference.size());
+  auto meanDifference = [&](const std::string& other) {
+    double sum = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      sum += std::abs(int(std::uint8_t(pictures[i])) - int(std::uint8_t(other[i])));
+    return sum / double(pictures.size());
+  };
+  EXPECT_LT(meanDifference(reference), 1.0);
+  EXPECT_GT(meanDifference(FfmpegPictures(clip, "transpose=clock,transpose=clock")), 20.0);
 }
 
 }  // namespace

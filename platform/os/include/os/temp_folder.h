@@ -14,4 +14,8 @@ std::filesystem::path SystemTempFolder();
 // cannot be made.
 std::filesystem::path MakePrivateTempFolder(const std::string& prefix, std::error_code& ec);
 
+// The same in another folder: <parent>/<prefix>XXXXXX with mode 0700.
+std::filesystem::path MakePrivateFolderIn(const std::filesystem::path& parent, const std::string& prefix,
+                                          std::error_code& ec);
+
 }  // namespace os

@@ -12,6 +12,10 @@ std::filesystem::path HomeFolder();
 std::filesystem::path XdgDataHome();
 // $XDG_CONFIG_HOME when it is absolute, else ~/.config.
 std::filesystem::path XdgConfigHome();
+// $XDG_CACHE_HOME when it is absolute, else ~/.cache. It need not exist yet.
+std::filesystem::path XdgCacheHome();
+// $XDG_RUNTIME_DIR when it is absolute; empty when the session names none.
+std::filesystem::path XdgRuntimeDir();
 
 // The value of one key ("XDG_DESKTOP_DIR") in the text of a user-dirs.dirs file, with a leading
 // "$HOME" replaced by home; std::nullopt when the key is absent or its value is neither

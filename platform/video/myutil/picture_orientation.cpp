@@ -1,0 +1,121 @@
+#include "picture_orientation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Rows start on 64-byte boundaries, as in the converted pictures.
+std::int64_t AlignedRow(std::int64_t bytes) { return (bytes + 63) & ~std::int64_t(63); }
+
+// A quarter turn reads each source row down a destination column; squares of this many pixels keep
+// the rows being read and written in the cache together.
+constexpr int Tile = 32;
+
+std::int32_t Negated(std::int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; }
+
+}  // namespace
+
+PictureOrientation OrientationOfMatrix(const std::int32_t matrix[9]) {
+  // The matrix maps a source pixel (x, y), y counted downwards, to (a x + c y, b x + d y) on the
+  // screen, shifted into place.
+  const double a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
+  const bool mirrored = a * d - b * c < 0;
+  // A mirrored matrix is a turn with its first column negated, as FFmpeg composes a horizontal
+  // flip; the turn alone gives the angle.
+  std::int32_t turn[9];
+  std::memcpy(turn, matrix, sizeof turn);
+  if (mirrored) {
+    turn[0] = Negated(turn[0]);
+    turn[3] = Negated(turn[3]);
+  }
+  const double angle = av_display_rotation_get(turn);
+  if (std::isnan(angle)) return {};
+  const double quarters = std::nearbyint(angle / 90);
+  if (std::fabs(angle - 90 * quarters) >= 1.0) return {};
+  PictureOrientation o;
+  if (std::fmod(std::fabs(quarters), 2) == 0) {
+    o.mirrorX = a < 0;
+    o.mirrorY = d < 0;
+  } else {
+    // The source's rows become the screen's columns: x' = c y, y' = b x.
+    o.swapAxes = true;
+    o.mirrorX = c < 0;
+    o.mirrorY = b < 0;
+  }
+  return o;
+}
+
+PictureOrientation OrientationOf(const AVStream* stream) {
+  std::size_t size = 0;
+  const std::uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  std::int32_t matrix[9];
+  if (!data || size < sizeof matrix) return {};
+  std::memcpy(matrix, data, sizeof matrix);
+  return OrientationOfMatrix(matrix);
+}
+
+bool PictureTurner::Turn(const PictureOrientation& o, const std::uint8_t* pixels, int w, int h,
+                         std::int64_t stride, std::string& error) {
+  const int outWidth = o.swapAxes ? h : w, outHeight = o.swapAxes ? w : h;
+  const std::int64_t outStride = AlignedRow(std::int64_t(outWidth) * 3);
+  const auto size = std::size_t(outStride * outHeight);
+  if (size > capacity_) {
+    pixels_.reset();
+    capacity_ = 0;
+    pixels_.reset(static_cast<std::uint8_t*>(av_malloc(std::max<std::size_t>(size, 1))));
+    if (!pixels_) {
+      width_ = height_ = 0;
+      stride_ = 0;
+      error = AVErrorText(AVERROR(ENOMEM));
+      return false;
+    }
+    capacity_ = size;
+  }
+  width_ = outWidth;
+  height_ = outHeight;
+  stride_ = outStride;
+  std::uint8_t* const base = pixels_.get();
+
+  if (!o.swapAxes) {
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* in = pixels + std::int64_t(o.mirrorY ? h - 1 - y : y) * stride;
+      std::uint8_t* out = base + std::int64_t(y) * outStride;
+      if (!o.mirrorX) {
+        std::memcpy(out, in, std::size_t(w) * 3);
+        continue;
+      }
+      for (int x = 0; x < w; ++x, out += 3) {
+        const std::uint8_t* p = in + std::int64_t(w - 1 - x) * 3;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+      }
+    }
+    return true;
+  }
+
+  // Destination row Y is source column (mirrorY ? w-1-Y : Y), read from the top source row down,
+  // or from the bottom one up when mirrored.
+  const std::int64_t first = o.mirrorX ? std::int64_t(h - 1) * stride : 0;
+  const std::int64_t step = o.mirrorX ? -stride : stride;
+  for (int y0 = 0; y0 < outHeight; y0 += Tile) {
+    const int y1 = std::min(y0 + Tile, outHeight);
+    for (int x0 = 0; x0 < outWidth; x0 += Tile) {
+      const int x1 = std::min(x0 + Tile, outWidth);
+      for (int y = y0; y < y1; ++y) {
+        const std::int64_t column = std::int64_t(o.mirrorY ? w - 1 - y : y) * 3;
+        std::uint8_t* out = base + std::int64_t(y) * outStride + std::int64_t(x0) * 3;
+        for (int x = x0; x < x1; ++x, out += 3) {
+          const std::uint8_t* p = pixels + first + std::int64_t(x) * step + column;
+          out[0] = p[0];
+          out[1] = p[1];
+          out[2] = p[2];
+        }
+      }
+    }
+  }
+  return true;
+}
