@@ -79,8 +79,10 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   ui::PumpOnce();
   const QString name = SaveDialog1.FileName;
 
-  // 9. An existing file is overwritten only on OK.
-  if (!name.isEmpty() && QFileInfo::exists(name) && Session.Windows.sure_Form) {
+  // 9. An existing file is overwritten only on OK. A folder at the name is not replaced by any
+  // answer: nothing is asked, and the write below fails with its reason.
+  const QFileInfo existing(name);
+  if (!name.isEmpty() && existing.exists() && !existing.isDir() && Session.Windows.sure_Form) {
     Tsure_Form& dialog = *Session.Windows.sure_Form;
     QString shown = QFileInfo(name).fileName();
     if (shown.size() > kShownNameLength) {

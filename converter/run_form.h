@@ -122,7 +122,8 @@ public:
   TConversionPlan ReadPlan() const;
 
   // What the last run did, for the caller and the tests: files written, frames or files that
-  // could not be written (with the first reason), passes skipped at the overwrite question.
+  // could not be written (with the first reason), passes skipped at the overwrite question, frames
+  // missing from a single file that was written.
   TConversionTally LastTally;
 
   // Where the frames come from: the main window's probe and seek unless a test puts in its own.

@@ -5,6 +5,7 @@
 #include "run_form.h"
 #include "session_state.h"
 #include "imaging/io_params.h"
+#include "os/typed_folder.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ TConversionPlan TRUN_FORM::ReadPlan() const {
   TConversionPlan plan;
   plan.Format = OutputFormatOf(ComboBox1->ItemIndex());
   plan.ToTypedFolder = RadioButton2->Checked();
-  plan.TypedFolder = Edit1->Text().toStdString();
+  // No shell reads the field: "~" is the home folder here, and the folder is made absolute, so
+  // that it does not depend on where the program was started from. The field and "Setup.ini" keep
+  // the text as typed.
+  plan.TypedFolder = os::TypedFolderPath(Edit1->Text().toStdString()).string();
   const std::string videoPath = main.path->Text().toStdString();
   plan.Folder = OutputFolderFor(videoPath, plan.ToTypedFolder, plan.TypedFolder);
   plan.Base = BaseNameOf(videoPath);

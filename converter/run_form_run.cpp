@@ -1,6 +1,8 @@
 // The dialog's side of a conversion run: RunConversion reads the plan and runs it with the dialog
 // as the host, which answers the run's questions, shows its progress, pumps, passes the stop on,
 // and turns the failures the run reports into the program's messages.
+#include <exception>
+
 #include "conversion_host.h"
 #include "conversion_run.h"
 #include "main_form.h"
@@ -57,6 +59,15 @@ public:
     form_.Ask(TMessageMode::OkOnly, QStringLiteral("          %1 output file(s) could not be written:\r").arg(tally.Failed) +
                                         QString::fromStdString(tally.FirstFailure));
   }
+  void ReportMissingFrames(const TConversionTally& tally) override {
+    form_.Ask(TMessageMode::OkOnly, QStringLiteral("          %1 frame(s) could not be added to %2:\r")
+                                            .arg(tally.MissingFrames)
+                                            .arg(QString::fromStdString(tally.MissingFrom)) +
+                                        QString::fromStdString(tally.FirstMissing));
+  }
+  void ReportSizeTooSmall() override {
+    form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The output size must be at least 1 x 1!"));
+  }
   void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, folder); }
 
 private:
@@ -80,5 +91,17 @@ void TRUN_FORM::RunConversion() {
   const TConversionPlan plan = ReadPlan();
   Host host(*this);
   TConversionRun run(plan, Session.Video, Video(), Session.Windows.Form1->save_image, host);
-  LastTally = run.Run();
+  try {
+    LastTally = run.Run();
+  } catch (...) {
+    // The dialog stays open after a failure, for the user to mend its cause and press Run again.
+    // That run must start at the selection's start, as the main window's Run made this one do,
+    // not where this run left the video.
+    try {
+      Video().SeekVideoTo(Session.Video.RangeStart);
+    } catch (const std::exception&) {
+      // The failure that ended the run is the one to tell.
+    }
+    throw;
+  }
 }

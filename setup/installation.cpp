@@ -13,6 +13,7 @@
 #include "os/user_rights.h"
 #include "payload.h"
 #include "setup_form.h"
+#include "standing_list.h"
 #include "ui/application.h"
 #include "ui/message_box.h"
 
@@ -28,6 +29,9 @@ constexpr fs::perms kDataMode =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
+
+// The file os::WriteDesktopLauncher makes of the launcher "Tarnivo".
+constexpr const char* kLauncherFileName = "Tarnivo.desktop";
 
 // The installation's messages are plain message boxes: OK only, the application's title above.
 void Tell(QWidget* owner, const char* text) {
@@ -58,7 +62,7 @@ void TForm1::Button9Click() {
   if (!InstallDir.endsWith(QLatin1Char('/'))) InstallDir += QLatin1Char('/');
 
   ListBox2.clear();
-  ListBox2 << QStringLiteral("Pellimor Uninstall");
+  ListBox2 << QString::fromUtf8(kInstallListMarker);
 
   // "LibAV" is made one level deep inside the folder that exists now.
   fs::path libav = PathOf(InstallDir + QStringLiteral("LibAV"));
@@ -116,6 +120,14 @@ void TForm1::PayloadDamaged() {
 
 bool TForm1::SaveInstallList() {
   const QString own = InstallDir + QStringLiteral("Uninstall.txt");
+  // A list that an earlier installation left here names files this run may not have written again
+  // (it failed or was ended part way, or no longer writes them): they stay listed, after this
+  // run's own lines, so that the uninstaller still removes them.
+  const fs::path desktop = os::DesktopFolder();
+  const QStringList standing =
+      StandingListLines(PathOf(own), InstallDir, desktop.empty() ? fs::path() : desktop / kLauncherFileName);
+  for (const QString& line : standing)
+    if (!ListBox2.contains(line)) ListBox2 << line;
   ListBox2 << own;
   QByteArray text;
   for (const QString& line : ListBox2) text += line.toUtf8() + "\r\n";

@@ -38,6 +38,9 @@ public:
   // Failures reach the dialog as values; the dialog turns them into the program's messages.
   virtual void ReportFolderProblem(TFolderProblem problem) = 0;
   virtual void ReportUnwritten(const TConversionTally& tally) = 0;
+  virtual void ReportMissingFrames(const TConversionTally& tally) = 0;
+  // The output size is below 1 × 1: no picture could be made at it.
+  virtual void ReportSizeTooSmall() = 0;
 
   // The folder shown to the user on the desktop (the answer OK to the finish question).
   virtual void OpenFolder(const std::string& folder) = 0;

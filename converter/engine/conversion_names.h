@@ -66,6 +66,12 @@ TWallGeometry WallGeometryFor(double cellWidth, double cellHeight, int rows, int
 struct TConversionTally {
   int Written = 0;
   int Failed = 0;
-  std::string FirstFailure;
+  std::string FirstFailure;  // the first file's part and ": " and why
   int Skipped = 0;
+  // A single file that was written without some of its frames (an animated GIF short of a frame,
+  // a TV wall with an empty cell): how many, into which file (its part) and why the first was
+  // missing. Such a file is not counted as failed.
+  int MissingFrames = 0;
+  std::string MissingFrom;
+  std::string FirstMissing;
 };

@@ -28,6 +28,12 @@ TConversionRun::TConversionRun(const TConversionPlan& plan, TVideoRange& state, 
 TConversionRun::~TConversionRun() = default;
 
 TConversionTally TConversionRun::Run() {
+  // No picture can be made at a size below 1 × 1; told before the folder is made or any file
+  // touched, as a folder that cannot be used is.
+  if (plan_.OutputWidth < 1 || plan_.OutputHeight < 1) {
+    host_.ReportSizeTooSmall();
+    return tally_;
+  }
   if (!FolderUsable()) return tally_;
   state_.SelectionSeconds = state_.RangeEnd / 1000000.0 - state_.RangeStart / 1000000.0;
   state_.OutputFrameCount = OutputFrameCountFor(state_.SelectionSeconds, plan_.Rate);
@@ -137,7 +143,10 @@ TConversionRun::TOverwrite TConversionRun::AskOverwrite() {
 
 void TConversionRun::CountFailure(const std::string& reason) {
   ++tally_.Failed;
-  if (tally_.FirstFailure.empty()) tally_.FirstFailure = FilePartOf(name_) + ": " + reason;
+  if (tally_.FirstFailure.empty()) {
+    tally_.FirstFailure = FilePartOf(name_) + ": " + reason;
+    firstReason_ = reason;
+  }
 }
 
 void TConversionRun::End() {
@@ -145,22 +154,34 @@ void TConversionRun::End() {
   if (host_.Cancelled()) return;
   host_.EnableDialog(false);
   const bool named = !name_.empty();
-  if (named && skipCount_ == 0) {
-    try {
-      if (output_->Finish(name_)) ++tally_.Written;
-    } catch (const std::exception& e) {
-      host_.ShowHourglass(false);
-      CountFailure(e.what());
+  // A failure in finishing what was collected (the clean-up, the write: a folder at the file's
+  // name, a full disk) leaves the run with its own text: the dialog stays open with its settings
+  // unstored, and the reason is shown whole by the application's error box.
+  if (named && skipCount_ == 0 && output_->Finish(name_)) ++tally_.Written;
+  if (output_->SingleFile()) {
+    if (tally_.Written > 0 && tally_.Failed > 0) {
+      // The one file stands: what it lacks is the frames of the passes that failed.
+      tally_.MissingFrames = tally_.Failed;
+      tally_.MissingFrom = FilePartOf(name_);
+      tally_.FirstMissing = firstReason_;
+      tally_.Failed = 0;
+      tally_.FirstFailure.clear();
+    } else if (tally_.Written == 0) {
+      // A single file that was never written is one file the report names, however many of its
+      // frames failed on the way.
+      if (tally_.Failed > 1) tally_.Failed = 1;
+      // Nothing reached it and nothing failed on the way: still not claimed as written.
+      if (named && skipCount_ == 0 && tally_.Failed == 0) CountFailure(NoFrameReason({}));
     }
   }
-  // A single file that was never written is one file the report names, however many of its
-  // frames failed on the way.
-  if (output_->SingleFile() && tally_.Written == 0 && tally_.Failed > 1) tally_.Failed = 1;
   tally_.Skipped = skipCount_;
   if (tally_.Failed > 0) {
     // Not claimed as done: how many could not be written, and why the first one could not.
     host_.Pump();
     host_.ReportUnwritten(tally_);
+  } else if (tally_.MissingFrames > 0) {
+    host_.Pump();
+    host_.ReportMissingFrames(tally_);
   }
   // A Cancel as the last answer given, to a question of this run or of one before it, leaves the
   // animated GIF without the finish question.

@@ -28,8 +28,8 @@ public:
   TConversionRun(const TConversionRun&) = delete;
   TConversionRun& operator=(const TConversionRun&) = delete;
 
-  // What the run wrote, could not write and skipped. A failure inside a pass or in the output's
-  // finishing is counted there; one in setting the output up escapes.
+  // What the run wrote, could not write and skipped. A failure inside a pass is counted there; one
+  // in setting the output up or in finishing it escapes.
   TConversionTally Run();
 
 private:
@@ -57,5 +57,6 @@ private:
   int skipCount_ = 0;
   int gaugeCount_ = 0;
   std::string name_;           // the last pass's output name, kept after the loop
+  std::string firstReason_;    // why the first failed pass failed
   bool answeredForAll_ = false;  // no more overwrite questions in this run
 };

@@ -213,3 +213,34 @@ TEST_F(Capture, TheEffectNamedInTheWindowIsApplied) {
   std::string pixel = RunTool("convert '" + file.string() + "' -format '%[pixel:p{0,0}]' info:").output;
   EXPECT_NE(pixel.find("255"), std::string::npos) << pixel;
 }
+
+TEST_F(Capture, AFolderAtTheChosenNameIsAFailedWriteWithoutAQuestion) {
+  GiveTheProbeAFrame();
+  SetOutputSize(30, 20);
+  const fs::path folder = Choose("shots.png", 5);
+  fs::create_directory(folder);
+  std::ofstream(folder / "inside") << "kept";
+  // Were the question asked, it would be answered OK, as a user who wants the picture would.
+  bool asked = false;
+  QTimer waiter;
+  waiter.setInterval(5);
+  QObject::connect(&waiter, &QTimer::timeout, [&] {
+    if (!dialog_.Modal()) return;
+    asked = true;
+    dialog_.OK_buttonMouseUp(dialog_.OK_button, ui::TMouseButton::mbLeft, {}, 1, 1);
+  });
+  waiter.start();
+  std::string failure;
+  try {
+    main_.CAP_BUTTONClick(nullptr);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  waiter.stop();
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(failure, "Cannot create file \"" + folder.string() + "\". Is a directory");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(Bytes(folder / "inside"), "kept");
+  // Nothing is left beside it either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}

@@ -3,7 +3,9 @@
 // expects, the failures end as they should, the installed converter runs with its own libraries,
 // and the installed uninstaller takes every listed file away again.
 #include <dlfcn.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,30 @@ namespace {
 struct AsUser {
   explicit AsUser(bool admin) { os::SetUserAdminCheck([admin] { return admin; }); }
   ~AsUser() { os::SetUserAdminCheck({}); }
+};
+
+// While it lives, this thread may write only what the permission bits let it write, also when the
+// tests run as root: the capability that overrides them leaves the effective set (it stays
+// permitted, so it comes back).
+class WithoutRightsOverride {
+public:
+  WithoutRightsOverride() {
+    if (geteuid() != 0) return;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutRightsOverride() {
+    if (lowered_) syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutRightsOverride(const WithoutRightsOverride&) = delete;
+  WithoutRightsOverride& operator=(const WithoutRightsOverride&) = delete;
+
+private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
 };
 
 // What the kernel shows of a process: its main thread's run state and the processor time the whole
@@ -303,6 +329,92 @@ TEST_F(Installation, ADamagedPayloadEndsTheSetupAndListsWhatWasWritten) {
   EXPECT_EQ(desktop->Boxes[1].Text, damaged);
   EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")),
             (std::vector<std::string>{"Pellimor Uninstall", (target / "Uninstall.txt").string()}));
+}
+
+TEST_F(Installation, AReinstallThatFailsEndsOrCompletesKeepsTheEarlierFilesListedForTheUninstall) {
+  AsUser admin(true);
+  const std::span<const setup::TPayloadEntry> payload = setup::EmbeddedPayload();
+  ASSERT_GE(payload.size(), 9u);
+  // The earlier installation also wrote a library this setup no longer carries.
+  static const std::uint8_t kOlder[] = {'o', 'l', 'd', 'e', 'r'};
+  std::vector<setup::TPayloadEntry> earlier(payload.begin(), payload.end());
+  earlier.push_back({"LibAV/libavcodec.so.58", kOlder, kOlder + sizeof kOlder, true});
+  const QString damaged = QString::fromUtf8(setup::SSetupDamaged);
+
+  enum class Again { ReadOnlyFile, Ended, Completed };
+  const struct {
+    const char* what;
+    Again again;
+  } cases[] = {
+      {"a payload file that may not be written", Again::ReadOnlyFile},
+      {"the window closed while the files are written", Again::Ended},
+      {"a completed re-install without the desktop icon", Again::Completed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::remove_all(home->Desktop);
+    fs::create_directories(home->Desktop);
+    desktop->Boxes.clear();
+    desktop->Started.clear();
+    {
+      TForm1 first(earlier);
+      Install(first, target);
+      ASSERT_EQ(first.CurrentPage(), first.Panel6);
+    }
+    WriteFile(target / "Setup.ini", "[Setup]\n");  // the converter's own, never listed
+
+    // Again into the same folder, without the desktop icon; the sixth file is where it ends.
+    const std::string sixth = payload[5].Name;
+    {
+      TForm1 form(payload);
+      form.Show();
+      if (c.again == Again::ReadOnlyFile) {
+        fs::permissions(target / sixth, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        WithoutRightsOverride plainRights;
+        Install(form, target, /*desktopIcon=*/false);
+        EXPECT_TRUE(form.Ended());
+        ASSERT_EQ(desktop->Boxes.size(), 1u);
+        EXPECT_EQ(desktop->Boxes[0].Text, damaged);
+      } else if (c.again == Again::Ended) {
+        auto real = form.PayloadSource;
+        form.PayloadSource = [&form, real](int row) {
+          if (row == 6) form.close();  // answered Yes
+          return real(row);
+        };
+        Install(form, target, /*desktopIcon=*/false);
+        EXPECT_TRUE(form.Ended());
+        EXPECT_EQ(form.CurrentPage(), form.Panel5);
+        EXPECT_EQ(desktop->Boxes.size(), 1u);
+      } else {
+        Install(form, target, /*desktopIcon=*/false);
+        EXPECT_EQ(form.CurrentPage(), form.Panel6);
+        EXPECT_TRUE(desktop->Boxes.empty());
+      }
+    }
+
+    // The marker, what this run wrote, what the earlier list named and is still there, and the
+    // list itself, each once.
+    std::vector<std::string> expected{"Pellimor Uninstall"};
+    for (const std::string& l : ExpectedPayloadLines(target)) expected.push_back(l);
+    expected.push_back((target / "LibAV/libavcodec.so.58").string());
+    expected.push_back((home->Desktop / "Tarnivo.desktop").string());
+    expected.push_back((target / "Uninstall.txt").string());
+    EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")), expected);
+
+    // The uninstaller leaves nothing of either installation.
+    desktop->Started.clear();
+    uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+    ASSERT_EQ(desktop->Started.size(), 1u);
+    uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
+    second.Show();
+    second.Timer1Timer();
+    EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+    EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"Setup.ini"});
+    EXPECT_TRUE(FilesBelow(home->Desktop).empty());
+  }
 }
 
 TEST_F(Installation, TheInstalledConverterStartsAndItsOwnLibrariesOpenAVideo) {

@@ -1,11 +1,9 @@
 // The animated GIF whose frames are reduced one by one as they come: "General", "Good", and
 // "Best" of TV walls. At the end the frames are cleaned up with every option and their colour
 // tables merged.
-#include "conversion_names.h"
 #include "conversion_outputs/conversion_output.h"
 #include "conversion_outputs/gif_assembly.h"
 #include "conversion_plan.h"
-#include "gdi/exceptions.h"
 #include "gif/gif_image.h"
 #include "imaging/image_view.h"
 
@@ -26,7 +24,8 @@ public:
   }
 
   bool Finish(const std::string& name) override {
-    if (gif_->IsEmptyImage()) throw Exception(NoFrameReason({}));
+    // No frame reached it: there is nothing to write, and the passes that failed say why.
+    if (gif_->IsEmptyImage()) return false;
     // All five options: 0x1F.
     FinishGif(gif_,
               CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupSortColors | CleanupReduceColors,

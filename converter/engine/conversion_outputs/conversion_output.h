@@ -40,7 +40,8 @@ public:
   // The pass's frame. A failure is raised: it ends the pass, which counts it.
   virtual TFrameResult AddFrame(const TOutputPass& pass) = 0;
   // After a frame loop that was neither stopped nor skipped at a question and named a file: writes
-  // what was collected under the last pass's name. True when that wrote a file; a failure is raised.
+  // what was collected under the last pass's name. True when that wrote a file, false when nothing
+  // was collected; a failure is raised and leaves the run.
   virtual bool Finish(const std::string& name) = 0;
   // One file without a number, rather than a numbered series.
   virtual bool SingleFile() const = 0;

@@ -3,11 +3,9 @@
 // that palette. The finishing waits 10 ms before and 50 ms after each frame with the windows kept
 // alive, and the colour tables stay one per frame (the clean-up leaves the colour sort out).
 #include "conversion_host.h"
-#include "conversion_names.h"
 #include "conversion_outputs/conversion_output.h"
 #include "conversion_outputs/gif_assembly.h"
 #include "conversion_plan.h"
-#include "gdi/exceptions.h"
 #include "gdi/stream.h"
 #include "gif/gif_image.h"
 #include "imaging/frame_strip.h"
@@ -32,7 +30,8 @@ public:
   }
 
   bool Finish(const std::string& name) override {
-    if (strip_->FrameCount() == 0) throw Exception(NoFrameReason({}));
+    // No frame reached it: there is nothing to write, and the passes that failed say why.
+    if (strip_->FrameCount() == 0) return false;
     TConversionHost& host = context_.Host;
     TImageEnView& work = context_.Work;
     const int count = strip_->FrameCount();

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,6 +54,18 @@ std::optional<PngPicture> ReadPng(const fs::path& file) {
 int ShadeOf(const fs::path& file) {
   const std::optional<PngPicture> picture = ReadPng(file);
   return picture ? picture->RedAt(picture->Width / 2, picture->Height / 2) : -1;
+}
+
+// What a command prints on its standard output.
+std::string ToolOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -319,18 +332,6 @@ TEST_F(EngineRun, AFileThatCannotBeWrittenIsReportedNotClaimed) {
   // The failed pass did not move the sample time: the next name holds the same frame.
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(0));
 
-  // Nothing written at all: the animated GIF is not ended by a question, its write fails, the
-  // failure is reported and no finish question follows.
-  host.ClearRecords();
-  fs::remove(folder / "clip1.png");
-  fs::create_directory(folder / "clip.gif");
-  UseVideo(32, 24, 10, 100, 0, 2);
-  tally = RunWith(TOutputFormat::AnimatedGif, 1);
-  ASSERT_EQ(host.Unwritten.size(), 1u);
-  EXPECT_EQ(host.Unwritten[0].FirstFailure.rfind("clip.gif: ", 0), 0u) << host.Unwritten[0].FirstFailure;
-  EXPECT_TRUE(host.Asked.empty());
-  EXPECT_EQ(tally.Written, 0);
-  EXPECT_TRUE(fs::is_directory(folder / "clip.gif"));
   // The end of the run is not stoppable: the dialog is disabled meanwhile and usable after.
   EXPECT_EQ(host.Enabled, (std::vector<bool>{false, true}));
 }
@@ -434,5 +435,114 @@ TEST_F(EngineRun, ACancelAsTheLastAnswerTakesTheAnimatedGifsFinishQuestionAway) 
     EXPECT_EQ(tally.Written, 1);
     EXPECT_EQ(host.Texts(), c.asked ? std::vector<std::string>{kFinish} : std::vector<std::string>{});
     EXPECT_EQ(host.Enabled.back(), true);
+  }
+}
+
+TEST_F(EngineRun, AFinishThatFailsLeavesTheRunWithItsWholeText) {
+  // The write of the finished image fails (a folder at its name): the failure leaves the run with
+  // its own text, for the application's error box; nothing is asked or reported on the way.
+  const fs::path gif = folder / "clip.gif";
+  const struct {
+    const char* name;
+    TGifQuality quality;
+    bool wall;
+  } cases[] = {
+      {"General", TGifQuality::General, false},
+      {"Best", TGifQuality::Best, false},
+      {"wall", TGifQuality::Best, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ClearRecords();
+    fs::remove_all(gif);
+    fs::create_directory(gif);
+    plan.GifQuality = c.quality;
+    plan.Wall = c.wall ? std::optional<TWallLayout>(TWallLayout{}) : std::nullopt;
+    UseVideo(32, 24, 10, 100, 0, 3);
+    std::string raised;
+    try {
+      RunWith(TOutputFormat::AnimatedGif, 1);
+    } catch (const std::exception& e) {
+      raised = e.what();
+    }
+    EXPECT_EQ(raised, "Cannot create file \"" + gif.string() + "\". Is a directory");
+    EXPECT_TRUE(host.Asked.empty());
+    EXPECT_TRUE(host.Unwritten.empty());
+    EXPECT_TRUE(fs::is_directory(gif));
+  }
+}
+
+TEST_F(EngineRun, ASingleFileWrittenWithoutSomeOfItsFramesSaysHowManyAndWhy) {
+  // Five passes; the third finds no picture. The file stands with the other four frames, and the
+  // report says so instead of calling it unwritten; the finish question follows.
+  const struct {
+    const char* name;
+    TOutputFormat format;
+    TGifQuality quality;
+    bool wall;
+    const char* file;
+  } cases[] = {
+      {"General GIF", TOutputFormat::AnimatedGif, TGifQuality::General, false, "clip.gif"},
+      {"Best GIF", TOutputFormat::AnimatedGif, TGifQuality::Best, false, "clip.gif"},
+      {"PNG wall", TOutputFormat::Png, TGifQuality::Best, true, "clip.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ClearRecords();
+    fs::remove(folder / c.file);
+    plan.GifQuality = c.quality;
+    plan.Wall = c.wall ? std::optional<TWallLayout>(TWallLayout{1, 5, 0}) : std::nullopt;
+    UseVideo(32, 24, 10, 100, 0, 5).NoPictureAtTaking = 2;
+    const TConversionTally tally = RunWith(c.format, 1);
+    EXPECT_EQ(tally.Written, 1);
+    EXPECT_EQ(tally.Failed, 0);
+    EXPECT_EQ(tally.MissingFrames, 1);
+    EXPECT_EQ(tally.MissingFrom, c.file);
+    EXPECT_EQ(tally.FirstMissing, "no frame could be taken from the video");
+    ASSERT_EQ(host.Missing.size(), 1u);
+    EXPECT_EQ(host.Missing[0].MissingFrames, 1);
+    EXPECT_TRUE(host.Unwritten.empty());
+    EXPECT_EQ(host.Texts(), std::vector<std::string>{kFinish});
+    const fs::path file = folder / c.file;
+    if (c.wall) {
+      // Four cells hold the frames taken after the gap, the fifth stays white.
+      const std::optional<PngPicture> wall = ReadPng(file);
+      ASSERT_TRUE(wall);
+      ASSERT_EQ(std::make_pair(wall->Width, wall->Height), std::make_pair(160, 24));
+      const int shades[] = {FrameShade(0), FrameShade(10), FrameShade(20), FrameShade(30), 255};
+      for (int k = 0; k < 5; ++k) EXPECT_EQ(wall->RedAt(32 * k + 16, 12), shades[k]) << "cell " << k;
+    } else {
+      EXPECT_EQ(ToolOutput("gifsicle --info '" + file.string() + "' | grep -c '^  + image #'"), "4\n");
+    }
+  }
+}
+
+TEST_F(EngineRun, AnOutputSizeBelowOneByOneIsReportedBeforeAnythingIsTouched) {
+  const struct {
+    int width, height;
+    TOutputFormat format;
+  } cases[] = {{0, 0, TOutputFormat::AnimatedGif},
+               {0, 24, TOutputFormat::AnimatedGif},
+               {32, 0, TOutputFormat::AnimatedGif},
+               {0, 0, TOutputFormat::Png}};
+  // The typed folder does not exist yet: it is not made either.
+  const fs::path typed = folder / "new";
+  plan.ToTypedFolder = true;
+  plan.TypedFolder = typed.string();
+  plan.Folder = typed.string() + "/";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    host.ClearRecords();
+    UseVideo(32, 24, 10, 100, 0, 3);
+    plan.OutputWidth = c.width;
+    plan.OutputHeight = c.height;
+    const TConversionTally tally = RunWith(c.format, 1);
+    EXPECT_EQ(host.SizeTooSmall, 1);
+    EXPECT_TRUE(host.Asked.empty());
+    EXPECT_TRUE(host.FolderProblems.empty());
+    EXPECT_FALSE(fs::exists(typed));
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(tally.Failed, 0);
+    host.SizeTooSmall = 0;
   }
 }

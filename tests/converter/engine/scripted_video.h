@@ -22,7 +22,10 @@ public:
       : width_(width), height_(height), frames_(frames), frameDuration_(frameDuration) {
     Show(0);
   }
-  const TBitmap& LastDecodedFrame() override { return picture_; }
+  const TBitmap& LastDecodedFrame() override {
+    // One taking of the frame (counted from 0) finds no picture, as when the probe lost it.
+    return takings_++ == NoPictureAtTaking ? none_ : picture_;
+  }
   void DecodeNextFrame() override {
     if (refusing_) return Refuse();
     decoded_ = next_ < frames_;
@@ -60,6 +63,7 @@ public:
   std::vector<std::int64_t> Seeks;
   int Decodes = 0;
   int Waits = 0;
+  int NoPictureAtTaking = -1;
   // What a wait does besides being counted: the window tests keep their windows alive there.
   std::function<void()> OnWait;
 
@@ -79,6 +83,8 @@ private:
     error_ = "picture size out of range";
   }
   TBitmap picture_;
+  TBitmap none_;
+  int takings_ = 0;
   int width_, height_, frames_;
   std::int64_t frameDuration_;
   int next_ = 0;

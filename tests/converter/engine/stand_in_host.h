@@ -57,6 +57,8 @@ public:
 
   void ReportFolderProblem(TFolderProblem problem) override { FolderProblems.push_back(problem); }
   void ReportUnwritten(const TConversionTally& tally) override { Unwritten.push_back(tally); }
+  void ReportMissingFrames(const TConversionTally& tally) override { Missing.push_back(tally); }
+  void ReportSizeTooSmall() override { ++SizeTooSmall; }
   void OpenFolder(const std::string& folder) override { Opened.push_back(folder); }
 
   // The texts asked, in turn.
@@ -70,6 +72,7 @@ public:
     Asked.clear();
     FolderProblems.clear();
     Unwritten.clear();
+    Missing.clear();
     Opened.clear();
     Enabled.clear();
     Ranges.clear();
@@ -89,6 +92,8 @@ public:
   bool Hourglass = false;
   std::vector<TFolderProblem> FolderProblems;
   std::vector<TConversionTally> Unwritten;
+  std::vector<TConversionTally> Missing;
+  int SizeTooSmall = 0;
   std::vector<std::string> Opened;
 
 private:
