@@ -163,9 +163,9 @@ public:
   // Seeks backward to the key frame before target, decodes forward to it and shows the frame reached;
   // false only when the user gave the seek up with Escape (or the window is closing).
   bool SeekVideoTo(std::int64_t target);
-  // Writes the start or the end time fields from a time, with UpdatingEdits raised around the writes.
-  void SetStartFields(std::int64_t time);
-  void SetEndFields(std::int64_t time);
+  // Writes the three start (or end) time fields from a time, with UpdatingEdits raised around the
+  // writes.
+  void SetTimeFields(bool startGroup, std::int64_t time);
   void OPEN_BUTTONClick(QObject* sender);
   virtual void PLAY_BUTTONClick(QObject* sender);
   virtual void PAUSE_BUTTONClick(QObject* sender);

@@ -129,7 +129,7 @@ void TForm1::RUN_BUTTONClick(QObject*) {
   SeekVideoTo(s.Video.RangeStart);
   s.Video.PositionState.CurrentFrame = FrameOfTime(s.Video.RangeStart, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
-  SetStartFields(s.Video.RangeStart);
+  SetTimeFields(true, s.Video.RangeStart);
   ui::SetCursor(this, ui::TCursor::crDefault);
   // The conversion runs from the settings dialog and samples the range from the frame just reached.
   if (s.Windows.RUN_FORM) s.Windows.RUN_FORM->ShowModal();

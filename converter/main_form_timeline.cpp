@@ -99,7 +99,7 @@ void TForm1::PaintBox1MouseDown(QObject*, ui::TMouseButton, ui::TShiftState, int
   const std::int64_t t = TimeOfFrame(s.Video.PositionState.CurrentFrame, s.Video.PositionState.FrameRate);
   if (!SeekVideoTo(t)) return;
   PaintBox1Paint(PaintBox1);
-  SetStartFields(t);
+  SetTimeFields(true, t);
 }
 
 void TForm1::TimelineMouseHook(const ui::TMouseHookStruct& m) {
@@ -140,10 +140,7 @@ void TForm1::TimelineMouseHook(const ui::TMouseHookStruct& m) {
       SeekVideoTo(onStart ? s.Video.RangeStart : s.Video.RangeEnd);
       ui::SetCursor(this, ui::TCursor::crDefault);
       PaintBox1Paint(PaintBox1);
-      if (onStart)
-        SetStartFields(t);
-      else
-        SetEndFields(t);
+      SetTimeFields(onStart, t);
       RefreshSelectionTotals();
     }
   } else if (m.message == ui::TMouseMessage::WM_MOUSEMOVE && s.Drag.Dragging && (onStart || onEnd) &&
@@ -192,7 +189,7 @@ void TForm1::SpeedButton2Click(QObject*) {
   PlaceSelectionBar();
   RefreshSelectionTotals();
   PaintBox1Paint(PaintBox1);
-  SetEndFields(s.Video.RangeEnd);
+  SetTimeFields(false, s.Video.RangeEnd);
 }
 
 void TForm1::SH_EDITChange(QObject*) { TimeFieldChange(SH_EDIT, true); }

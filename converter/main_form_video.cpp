@@ -86,21 +86,12 @@ bool TForm1::SeekVideoTo(std::int64_t target) {
   return true;
 }
 
-void TForm1::SetStartFields(std::int64_t time) {
+void TForm1::SetTimeFields(bool startGroup, std::int64_t time) {
   const QString t = FieldTimeText(time);
   Session.Flags.UpdatingEdits = true;
-  SH_EDIT->SetText(t.mid(0, 2));
-  SM_EDIT->SetText(t.mid(3, 2));
-  SS_EDIT->SetText(t.mid(6, 2));
-  Session.Flags.UpdatingEdits = false;
-}
-
-void TForm1::SetEndFields(std::int64_t time) {
-  const QString t = FieldTimeText(time);
-  Session.Flags.UpdatingEdits = true;
-  EH_EDIT->SetText(t.mid(0, 2));
-  EM_EDIT->SetText(t.mid(3, 2));
-  ES_EDIT->SetText(t.mid(6, 2));
+  (startGroup ? SH_EDIT : EH_EDIT)->SetText(t.mid(0, 2));
+  (startGroup ? SM_EDIT : EM_EDIT)->SetText(t.mid(3, 2));
+  (startGroup ? SS_EDIT : ES_EDIT)->SetText(t.mid(6, 2));
   Session.Flags.UpdatingEdits = false;
 }
 
@@ -189,7 +180,7 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
     s.Flags.UpdatingEdits = true;
     for (TEdit* e : {SH_EDIT, SM_EDIT, SS_EDIT}) e->SetText(QStringLiteral("00"));
     s.Flags.UpdatingEdits = false;
-    SetEndFields(s.Video.VideoDuration);
+    SetTimeFields(false, s.Video.VideoDuration);
     work_image->show();
     s.Video.PositionState.CurrentFrame = 0;
     PaintBox1Paint(PaintBox1);
@@ -239,7 +230,7 @@ void TForm1::STOP_BUTTONClick(QObject*) {
   s.Video.PositionState.CurrentPos = s.Video.RangeStart;
   SeekVideoTo(s.Video.RangeStart);
   s.Video.PositionState.CurrentFrame = FrameOfTime(s.Video.RangeStart, s.Video.PositionState.FrameRate);
-  SetStartFields(s.Video.RangeStart);
+  SetTimeFields(true, s.Video.RangeStart);
   PaintBox1Paint(PaintBox1);
 }
 
@@ -250,8 +241,8 @@ void TForm1::PREV_BUTTONClick(QObject*) {
   p -= 800000;  // 0.8 s back, not one frame
   if (p < 0) return;
   if (!SeekVideoTo(p)) return;
-  SetStartFields(p);
-  SetEndFields(s.Video.RangeEnd);
+  SetTimeFields(true, p);
+  SetTimeFields(false, s.Video.RangeEnd);
   s.Video.PositionState.CurrentFrame = FrameOfTime(p, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
 }
@@ -262,8 +253,8 @@ void TForm1::NEXT_BUTTONClick(QObject*) {
   std::int64_t p = Probe->CurrentFramePts;
   if (p == 0) p = s.Video.PlayPos;
   if (p <= 0) return;
-  SetStartFields(p);
-  SetEndFields(s.Video.RangeEnd);
+  SetTimeFields(true, p);
+  SetTimeFields(false, s.Video.RangeEnd);
   s.Video.PositionState.CurrentFrame = FrameOfTime(p, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
 }
@@ -274,8 +265,8 @@ void TForm1::Timer1Timer() {
   std::int64_t p = Probe->CurrentFramePts;
   if (p <= 0) p = s.Video.PlayPos;
   if (p <= 0) return;
-  SetStartFields(p);
-  SetEndFields(s.Video.RangeEnd);
+  SetTimeFields(true, p);
+  SetTimeFields(false, s.Video.RangeEnd);
   s.Video.PositionState.CurrentFrame = FrameOfTime(p, s.Video.PositionState.FrameRate);
   PaintBox1Paint(PaintBox1);
 }

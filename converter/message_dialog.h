@@ -4,24 +4,11 @@
 // AnswerYesToAll and AnswerCancel hold it too until the next question.
 #include <QString>
 
-#include <cstdint>
+#include "message_answer.h"
 
 class TForm;
 class Tsure_Form;
 struct TMessageState;
-
-// The dialog's button layouts.
-enum class TMessageMode : std::int32_t {
-  OkCancel = 0,            // OK and Cancel
-  OkOnly = 1,              // OK alone
-  OkYesToAllNoCancel = 2,  // OK, Yes to all, No and Cancel
-};
-
-// How a question was answered. No and the dialog's close button both give None.
-enum class TAnswer { None, OK, YesToAll, Cancel };
-
-// OK or Yes to all: what the AnswerOK flag says.
-inline bool AnswersOK(TAnswer answer) { return answer == TAnswer::OK || answer == TAnswer::YesToAll; }
 
 // The answer that the flags hold: the last question's, asked now or earlier.
 TAnswer AnswerOf(const TMessageState& message);

@@ -10,6 +10,7 @@
 #include "form_layout.h"
 #include "form_pictures.h"
 #include "main_form.h"
+#include "main_window_video.h"
 #include "message_dialog.h"
 #include "os/ini_file.h"
 #include "session_state.h"

@@ -7,7 +7,7 @@
 //   run_form.cpp            the components, the option panels and their handlers, "Setup.ini"
 //   run_form_plan.cpp       the plan of a run, read from this dialog and the main window
 //   run_form_run.cpp        RunConversion: the plan handed to the run, with this dialog as its host
-// The run itself (conversion_run.*, conversion_outputs/) knows no window.
+// The run itself (engine/: conversion_run.*, conversion_outputs/) knows no window and no Qt.
 #include <QColor>
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "conversion_run.h"
 #include "main_form.h"
 #include "message_form.h"
+#include "os/shell_open.h"
 #include "run_form.h"
 #include "session_state.h"
 #include "ui/cursors.h"
@@ -67,6 +68,7 @@ public:
   void ReportSizeTooSmall() override {
     form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The output size must be at least 1 x 1!"));
   }
+  void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, folder); }
 
 private:
   TRUN_FORM& form_;

@@ -2,7 +2,8 @@
 # Fails when a source file includes a layer above its own, or a peer of its own layer.
 # Bottom-up: gdi -> gif -> imaging -> platform/video, platform/os, platform/ui ->
 # converter, setup, uninstall. A layer may include itself and any layer below it; peers of one
-# rank (video, os, ui; the three programs) do not include each other.
+# rank (video, os, ui; the three programs) do not include each other. The conversion engine
+# (converter/engine) knows no window and no Qt: it includes its own files, gdi, gif and imaging only.
 # Usage: scripts/check_layers.sh [source root]
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
@@ -56,6 +57,11 @@ folder_of() {
   esac
 }
 
+source_files() {
+  git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.c' 2>/dev/null ||
+    find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##'
+}
+
 status=0
 checked=0
 while IFS= read -r file; do
@@ -80,8 +86,26 @@ while IFS= read -r file; do
       status=1
     fi
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
-done < <(git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.c' 2>/dev/null ||
-         find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##')
+done < <(source_files)
+
+# The engine below the windows: an include of its own is a file of the engine folder (next to the
+# includer or from the folder's top); any other names gdi, gif or imaging. No Qt header at all.
+engine=converter/engine
+while IFS= read -r file; do
+  case "$file" in "$engine"/*) ;; *) continue ;; esac
+  while IFS= read -r inc; do
+    case "$(module_of_include "$inc")" in
+      gdi|gif|imaging) continue ;;
+      "") if [ -f "$(dirname "$file")/$inc" ] || [ -f "$engine/$inc" ]; then continue; fi ;;
+    esac
+    echo "$file: the engine includes \"$inc\", which is neither an engine file nor of gdi, gif or imaging"
+    status=1
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
+  while IFS= read -r inc; do
+    echo "$file: the engine includes <$inc>, a Qt header"
+    status=1
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<((Q|qt)[^>]*|q[a-z0-9_]*\.h)>.*/\1/p' "$file")
+done < <(source_files)
 
 echo "check_layers: $checked files checked"
 exit $status

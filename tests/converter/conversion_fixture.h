@@ -1,18 +1,17 @@
 #pragma once
-// A conversion run without a real video: the main window, the message dialog and the settings
-// dialog on one session, a scripted video whose frame k is filled with one colour of its own, and
-// a scripted user who answers each message dialog in turn and remembers what was asked.
+// A conversion run through the windows without a real video: the main window, the message dialog
+// and the settings dialog on one session, the scripted video of the engine tests, and a scripted
+// user who answers each message dialog in turn and remembers what was asked.
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "conversion_video.h"
+#include "engine/scripted_video.h"
 #include "gdi/bitmap.h"
 #include "main_form.h"
 #include "message_form.h"
@@ -21,81 +20,6 @@
 #include "test_app.h"
 
 namespace conversion_test {
-
-// The colour of frame k: distinct, far apart, exact through any reduction to few colours.
-inline std::uint8_t FrameShade(int k) { return static_cast<std::uint8_t>((k * 37) % 256); }
-
-class ScriptedVideo : public TConversionVideo {
-public:
-  ScriptedVideo(int width, int height, int frames, std::int64_t frameDuration)
-      : width_(width), height_(height), frames_(frames), frameDuration_(frameDuration) {
-    Show(0);
-  }
-  const TBitmap& LastDecodedFrame() override {
-    // One taking of the frame (counted from 0) finds no picture, as when the probe lost it.
-    return takings_++ == NoPictureAtTaking ? none_ : picture_;
-  }
-  void DecodeNextFrame() override {
-    if (refusing_) return Refuse();
-    decoded_ = next_ < frames_;
-    if (!decoded_) {
-      pts_ = -1;
-      error_ = "stream eof reached.";
-      return;
-    }
-    Show(next_);
-  }
-  bool FrameDecoded() const override { return decoded_; }
-  std::string LastError() const override { return error_; }
-  // Every picture is refused, as the probe refuses one too large to hold: nothing was delivered.
-  void RefuseEveryPicture() {
-    refusing_ = true;
-    picture_.SetSize(0, 0);
-    Refuse();
-  }
-  std::int64_t CurrentFramePts() const override { return pts_; }
-  bool SeekVideoTo(std::int64_t target) override {
-    Seeks.push_back(target);
-    // The first frame at or after the target.
-    int k = static_cast<int>((target + frameDuration_ - 1) / frameDuration_);
-    if (refusing_)
-      Refuse();
-    else if (k < frames_)
-      Show(k);
-    return true;
-  }
-  void WaitPumping(std::int32_t) override { QApplication::processEvents(); }
-
-  std::vector<std::int64_t> Seeks;
-  int Decodes = 0;
-  int NoPictureAtTaking = -1;
-
-private:
-  void Show(int k) {
-    picture_.SetPixelFormat(pf24bit);
-    picture_.SetSize(width_, height_);
-    for (int y = 0; y < height_; ++y) std::memset(picture_.ScanLine(y), FrameShade(k), static_cast<std::size_t>(width_) * 3);
-    pts_ = k * frameDuration_;
-    decoded_ = true;
-    next_ = k + 1;
-    ++Decodes;
-  }
-  void Refuse() {
-    decoded_ = false;
-    pts_ = -1;
-    error_ = "picture size out of range";
-  }
-  TBitmap picture_;
-  TBitmap none_;
-  int takings_ = 0;
-  int width_, height_, frames_;
-  std::int64_t frameDuration_;
-  int next_ = 0;
-  bool refusing_ = false;
-  bool decoded_ = true;
-  std::int64_t pts_ = 0;
-  std::string error_;
-};
 
 class ConversionRun : public ::testing::Test, WithTestApp {
 protected:
@@ -124,6 +48,8 @@ protected:
   ScriptedVideo& UseVideo(int width, int height, int fps, int frames, double start, double end) {
     auto video = std::make_unique<ScriptedVideo>(width, height, frames, 1000000 / fps);
     ScriptedVideo& v = *video;
+    // The main window's pump: the dialog's buttons are pressed while the run waits for a frame.
+    v.OnWait = [] { QApplication::processEvents(); };
     dialog.SetVideo(std::move(video));
     session.Video.VideoWidth = width;
     session.Video.VideoHeight = height;

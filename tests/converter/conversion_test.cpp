@@ -1,5 +1,7 @@
-// The conversion run against a scripted video: frame counts, names, the overwrite questions, the
-// stop button, the slow-rate seek, the large-size question, the TV wall, and failures reported.
+// The conversion run through the windows against a scripted video: the plan read once from the two
+// windows, the stop button, the settings stored after a run, and the run's questions and reports as
+// the dialog shows them. The rules of the run itself are tested without a window
+// (tests/converter/engine/conversion_run_test.cpp).
 #include <QImage>
 #include <signal.h>
 #include <sys/resource.h>
@@ -38,91 +40,9 @@ std::string ReadAll(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-constexpr int kPng = 7, kAnimatedGif = 0, kStillGif = 1;
+constexpr int kPng = 7, kAnimatedGif = 0;
 
 }  // namespace
-
-TEST_F(ConversionRun, FrameCountHalvesToEvenAndNamesArePaddedToItsDigits) {
-  UseVideo(32, 24, 10, 100, 0, 2.5);
-  RunWith(kPng, 1);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip0.png", "clip1.png"}));
-  EXPECT_EQ(session.Video.OutputFrameCount, 2);
-  // The first pass takes the frame on show, the next one the frame a second later.
-  EXPECT_EQ(ShadeOf(folder / "clip0.png"), FrameShade(0));
-  EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(10));
-  EXPECT_EQ(Asked, std::vector<std::string>{kFinish});
-
-  fs::remove(folder / "clip0.png");
-  fs::remove(folder / "clip1.png");
-  UseVideo(32, 24, 10, 100, 0, 5);
-  RunWith(kPng, 2);
-  std::vector<std::string> expected{"Setup.ini"};
-  for (int i = 0; i < 10; ++i) expected.push_back("clip0" + std::to_string(i) + ".png");
-  EXPECT_EQ(Files(), expected);
-  // Less than half an interval gives no frame: nothing is written and nothing asked.
-  Asked.clear();
-  UseVideo(32, 24, 10, 100, 0, 0.4);
-  RunWith(kAnimatedGif, 1);
-  EXPECT_EQ(session.Video.OutputFrameCount, 0);
-  EXPECT_TRUE(Asked.empty());
-  EXPECT_FALSE(fs::exists(folder / "clip.gif"));
-}
-
-TEST_F(ConversionRun, NoTakesTheSameFrameUnderTheNextNameAndYesToAllStopsTheQuestions) {
-  UseVideo(32, 24, 10, 100, 0, 4);
-  std::ofstream(folder / "clip0.png") << "old";
-  std::ofstream(folder / "clip1.png") << "old";
-  std::ofstream(folder / "clip2.png") << "old";
-  Answers = {'N', 'Y', 'X'};
-  RunWith(kPng, 1);
-  ASSERT_EQ(Asked.size(), 3u);
-  EXPECT_EQ(Asked[0], "clip0.png\ralready exist,overwrite currently file?");
-  EXPECT_EQ(AskedModes[0], 2);
-  EXPECT_EQ(Asked[1], "clip1.png\ralready exist,overwrite currently file?");
-  EXPECT_EQ(Asked[2], kFinish);
-  EXPECT_EQ(ReadAll(folder / "clip0.png"), "old");
-  // After the No the same frame went under the next number; Yes to all took clip2 without asking.
-  EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(0));
-  EXPECT_EQ(ShadeOf(folder / "clip2.png"), FrameShade(10));
-  EXPECT_EQ(ShadeOf(folder / "clip3.png"), FrameShade(20));
-
-  // The next run asks again; Cancel ends it with nothing more written and no finish question.
-  Asked.clear();
-  Answers = {'C'};
-  UseVideo(32, 24, 10, 100, 0, 4);
-  RunWith(kPng, 1);
-  EXPECT_EQ(Asked, std::vector<std::string>{"clip0.png\ralready exist,overwrite currently file?"});
-  EXPECT_EQ(dialog.LastTally.Written, 0);
-}
-
-TEST_F(ConversionRun, EveryPassSkippedAsksNoFinishQuestionAndALongNameIsShortened) {
-  const std::string longBase(45, 'v');
-  main.path->SetText(QString::fromStdString((folder / (longBase + ".avi")).string()));
-  UseVideo(32, 24, 10, 100, 0, 1);
-  std::ofstream(folder / (longBase + "0.png")) << "old";
-  Answers = {'N'};
-  RunWith(kPng, 1);
-  ASSERT_EQ(Asked.size(), 1u);
-  EXPECT_EQ(Asked[0], std::string(40, 'v') + "...\ralready exist,overwrite currently file?");
-  EXPECT_FALSE(sure.Label1->ShowHint());
-}
-
-TEST_F(ConversionRun, AnimatedGifNoEndsTheRunAndKeepsTheFile) {
-  UseVideo(32, 24, 10, 100, 0, 3);
-  std::ofstream(folder / "clip.gif") << "old";
-  Answers = {'N'};
-  RunWith(kAnimatedGif, 1);
-  EXPECT_EQ(Asked.size(), 1u);
-  EXPECT_EQ(ReadAll(folder / "clip.gif"), "old");
-  // OK once answers it for the whole run.
-  Asked.clear();
-  Answers = {'O'};
-  UseVideo(32, 24, 10, 100, 0, 3);
-  RunWith(kAnimatedGif, 1);
-  EXPECT_EQ(Asked.size(), 2u);
-  EXPECT_NE(ReadAll(folder / "clip.gif"), "old");
-  EXPECT_EQ(dialog.LastTally.Written, 1);
-}
 
 TEST_F(ConversionRun, TheStopButtonEndsTheRunWithoutFinishingAndTheDialogStoresItsSettings) {
   UseVideo(32, 24, 10, 600, 0, 50);
@@ -178,82 +98,72 @@ TEST_F(ConversionRun, TheRunKeepsTheChoicesItStartedWith) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip0.jpg", "clip1.jpg", "clip2.jpg"}));
 }
 
-TEST_F(ConversionRun, SlowRatesSeekAndFasterOnesDecodeForward) {
-  ScriptedVideo& slow = UseVideo(32, 24, 10, 200, 0, 10);
-  RunWith(kPng, 0.3);
-  EXPECT_EQ(session.Video.OutputFrameCount, 3);
-  EXPECT_EQ(slow.Seeks, (std::vector<std::int64_t>{3333333, 6666666, 9999999}));
-  EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(34));
+TEST_F(ConversionRun, TheDialogSaysTheRunsReportsInTheProgramsWords) {
+  UseVideo(32, 24, 10, 100, 0, 1);
+  dialog.RadioButton2->SetChecked(true);
+  dialog.Edit1->SetText(QString());
+  RunWith(kPng, 1);
+  EXPECT_EQ(Asked, std::vector<std::string>{"          Please select output folder!"});
+  EXPECT_EQ(AskedModes, std::vector<int>{1});
 
-  for (int i = 0; i < 3; ++i) fs::remove(folder / ("clip" + std::to_string(i) + ".png"));
-  ScriptedVideo& fast = UseVideo(32, 24, 10, 200, 0, 10);
-  RunWith(kPng, 0.5);
-  EXPECT_TRUE(fast.Seeks.empty());
-  EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(20));
-}
+  std::ofstream(folder / "taken") << "a file";
+  Asked.clear();
+  dialog.Edit1->SetText(QString::fromStdString((folder / "taken").string()));
+  RunWith(kPng, 1);
+  EXPECT_EQ(Asked, std::vector<std::string>{"          Error! current path is disabled!"});
 
-TEST_F(ConversionRun, BestAsksBeforeMoreThanFourMillionPixels) {
-  const std::string question = "The large size and best quality need more time\r to conversion.Are you sure to continue?";
-  UseVideo(320, 240, 10, 600, 0, 5.2);  // 52 frames: 3,993,600 pixels
-  Answers = {'C'};
-  RunWith(kAnimatedGif, 10);
-  EXPECT_EQ(Asked, std::vector<std::string>{kFinish});
-  fs::remove(folder / "clip.gif");
-
+  // A file that cannot be written: the count and the first file's name and reason, OK alone; then
+  // the finish question, whose OK opens the folder on the desktop.
   Asked.clear();
   AskedModes.clear();
-  Answers = {'C'};
-  UseVideo(320, 240, 10, 600, 0, 5.3);  // 53 frames: 4,070,400 pixels
-  RunWith(kAnimatedGif, 10);
-  EXPECT_EQ(Asked, std::vector<std::string>{question});
-  EXPECT_EQ(AskedModes, std::vector<int>{0});
-  EXPECT_FALSE(fs::exists(folder / "clip.gif"));
-  // The settings are stored after a run ended by the question, too.
-  EXPECT_TRUE(fs::exists(folder / "Setup.ini"));
-}
-
-TEST_F(ConversionRun, TheWallPlacesFramesInRowsAndIsWrittenOnce) {
-  UseVideo(160, 120, 10, 200, 0, 20);
-  main.row_info->SetValue(4);
-  main.col_info->SetValue(3);
-  main.space_info->SetValue(8);
-  main.RadioButton2->SetChecked(true);
-  RunWith(kPng, 1);
-  EXPECT_EQ(session.Video.OutputFrameCount, 12);  // cut to the cells
-  EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "clip.png"}));
-  QImage wall(QString::fromStdString((folder / "clip.png").string()));
-  ASSERT_EQ(wall.size(), QSize(512, 520));
-  EXPECT_EQ(qRed(wall.pixel(344 + 80, 8 + 60)), FrameShade(20));  // the third frame
-  EXPECT_EQ(qRed(wall.pixel(8 + 80, 136 + 60)), FrameShade(30));  // the fourth
-  EXPECT_EQ(qRed(wall.pixel(343, 8)), 255);                        // white between the cells
-  EXPECT_EQ(qRed(wall.pixel(344, 8)), FrameShade(20));
-
-  // Fewer frames than cells: a partly filled wall at the last pass, its empty cells white.
-  fs::remove(folder / "clip.png");
-  UseVideo(160, 120, 10, 200, 0, 5);
-  main.space_info->SetValue(0);
-  main.RadioButton2->SetChecked(true);
-  RunWith(kPng, 1);
-  QImage part(QString::fromStdString((folder / "clip.png").string()));
-  ASSERT_EQ(part.size(), QSize(480, 480));
-  EXPECT_EQ(qRed(part.pixel(160 + 5, 120 + 5)), FrameShade(40));  // the fifth frame
-  EXPECT_EQ(qRed(part.pixel(320 + 5, 120 + 5)), 255);
-}
-
-TEST_F(ConversionRun, AFileThatCannotBeWrittenIsReportedNotClaimed) {
-  UseVideo(32, 24, 10, 100, 0, 2);
-  // A folder stands where the first file should go: no answer could replace it, so nothing is
-  // asked; the write fails and is told.
+  dialog.RadioButton1->SetChecked(true);
   fs::create_directory(folder / "clip0.png");
-  Answers = {'X', 'X'};
+  std::vector<std::string> opened;
+  auto before = os::SetShellOpener([&](const os::ShellRequest& r) {
+    opened.push_back(r.Target);
+    return true;
+  });
+  Answers = {'X', 'O'};
+  UseVideo(32, 24, 10, 100, 0, 2);
   RunWith(kPng, 1);
+  os::SetShellOpener(before);
   ASSERT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Asked[0].rfind("          1 output file(s) could not be written:\rclip0.png: ", 0), 0u) << Asked[0];
   EXPECT_EQ(AskedModes[0], 1);
   EXPECT_EQ(Asked[1], kFinish);
-  // The failed pass did not move the sample time: the next name holds the same frame.
-  EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(0));
+  EXPECT_EQ(AskedModes[1], 0);
+  EXPECT_EQ(opened, std::vector<std::string>{folder.string() + "/"});
+  EXPECT_EQ(dialog.LastTally.Written, 1);
+  EXPECT_EQ(dialog.LastTally.Failed, 1);
+}
 
+TEST_F(ConversionRun, ALongNameIsTheLabelsHintWhileItsQuestionIsShown) {
+  const std::string longBase(45, 'v');
+  main.path->SetText(QString::fromStdString((folder / (longBase + ".avi")).string()));
+  UseVideo(32, 24, 10, 100, 0, 1);
+  std::ofstream(folder / (longBase + "0.png")) << "old";
+  std::vector<std::pair<bool, std::string>> hints;
+  auto answer = sure.OnShow;
+  sure.OnShow = [&, answer] {
+    hints.emplace_back(sure.Label1->ShowHint(), sure.Label1->toolTip().toStdString());
+    answer();
+  };
+  Answers = {'N'};
+  RunWith(kPng, 1);
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0], std::string(40, 'v') + "...\ralready exist,overwrite currently file?");
+  EXPECT_EQ(hints, (std::vector<std::pair<bool, std::string>>{{true, longBase + "0.png"}}));
+  EXPECT_FALSE(sure.Label1->ShowHint());
+}
+
+TEST_F(ConversionRun, TheSettingsAreStoredAfterARunEndedByTheLargeSizeQuestion) {
+  Answers = {'C'};
+  UseVideo(320, 240, 10, 600, 0, 5.3);  // 53 frames: 4,070,400 pixels
+  RunWith(kAnimatedGif, 10);
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_FALSE(fs::exists(folder / "clip.gif"));
+  const os::TIniFile ini(folder / "Setup.ini");
+  EXPECT_EQ(ini.ReadString("Setup", "OutputFormat", "?"), "0");
 }
 
 TEST_F(ConversionRun, AnAnimatedGifThatCannotBeFinishedLeavesTheDialogOpenAndItsSettingsUnstored) {
@@ -372,70 +282,6 @@ TEST_F(ConversionRun, ASingleFileWrittenWithoutSomeOfItsFramesSaysHowManyAndWhy)
       EXPECT_EQ(ToolOutput("gifsicle --info '" + file + "' | grep -c '^  + image #'"), "4\n");
     }
   }
-}
-
-TEST_F(ConversionRun, AVideoThatRefusesEveryPictureIsReportedWithTheDecodersReason) {
-  const std::string reason = ": no frame could be taken from the video: picture size out of range";
-  const struct {
-    const char* name;
-    int format;
-    TRadioButton* quality;
-    bool wall;
-    std::string report;
-  } cases[] = {
-      {"Best GIF", kAnimatedGif, dialog.RadioButton3, false, "1 output file(s) could not be written:\rclip.gif" + reason},
-      {"General GIF", kAnimatedGif, dialog.RadioButton4, false, "1 output file(s) could not be written:\rclip.gif" + reason},
-      {"series", kPng, dialog.RadioButton3, false, "2 output file(s) could not be written:\rclip0.png" + reason},
-      {"wall", kPng, dialog.RadioButton3, true, "1 output file(s) could not be written:\rclip.png" + reason},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Asked.clear();
-    UseVideo(32, 24, 10, 100, 0, 2).RefuseEveryPicture();
-    c.quality->SetChecked(true);
-    main.RadioButton1->SetChecked(!c.wall);
-    main.RadioButton2->SetChecked(c.wall);
-    RunWith(c.format, 1);
-    EXPECT_EQ(Asked, std::vector<std::string>{"          " + c.report});
-    EXPECT_EQ(Files(), std::vector<std::string>{"Setup.ini"});
-    EXPECT_EQ(dialog.LastTally.Written, 0);
-  }
-}
-
-TEST_F(ConversionRun, FolderChecksAndTheFinishQuestionOpensTheFolder) {
-  UseVideo(32, 24, 10, 100, 0, 1);
-  dialog.RadioButton2->SetChecked(true);
-  dialog.Edit1->SetText(QString());
-  RunWith(kPng, 1);
-  EXPECT_EQ(Asked, std::vector<std::string>{"          Please select output folder!"});
-
-  // A folder that cannot be made: its parent is missing, or a file stands at its name (with or
-  // without a final separator). The run ends before any file is touched.
-  std::ofstream(folder / "taken") << "a file";
-  for (const fs::path& unusable : {folder / "no" / "such", folder / "taken", folder / "taken" / ""}) {
-    SCOPED_TRACE(unusable.string());
-    Asked.clear();
-    dialog.Edit1->SetText(QString::fromStdString(unusable.string()));
-    RunWith(kPng, 1);
-    EXPECT_EQ(Asked, std::vector<std::string>{"          Error! current path is disabled!"});
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Setup.ini", "taken"}));
-    EXPECT_EQ(ReadAll(folder / "taken"), "a file");
-  }
-
-  // One level is made; the folder text lacks the final separator and the files go into it.
-  Asked.clear();
-  std::vector<std::string> opened;
-  auto before = os::SetShellOpener([&](const os::ShellRequest& r) {
-    opened.push_back(r.Target);
-    return true;
-  });
-  dialog.Edit1->SetText(QString::fromStdString((folder / "out").string()));
-  Answers = {'O'};
-  UseVideo(32, 24, 10, 100, 0, 1);
-  RunWith(kStillGif, 1);
-  os::SetShellOpener(before);
-  EXPECT_TRUE(fs::exists(folder / "out" / "clip0.gif"));
-  EXPECT_EQ(opened, std::vector<std::string>{(folder / "out").string() + "/"});
 }
 
 TEST_F(ConversionRun, AnOutputSizeBelowOneByOneIsToldBeforeAnythingIsTouched) {

@@ -18,27 +18,11 @@ using namespace video_test;
 
 namespace {
 
-struct Clip {
-  const char* name;
-  const char* extension;
-  const char* source;  // testsrc2 options
-  const char* encode;  // ffmpeg output arguments
-};
-
-const Clip Clips[] = {
-    {"h264", "mp4", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p"},
-    {"vp9", "mkv", "size=160x120:rate=25:duration=2", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 12"},
-    {"mpeg4", "avi", "size=160x120:rate=25:duration=2", "-c:v mpeg4 -g 12"},
-    {"mjpeg", "mov", "size=160x120:rate=25:duration=2", "-c:v mjpeg"},
-    {"flv1", "flv", "size=160x120:rate=25:duration=2", "-c:v flv -g 12"},
-    {"mpeg2ps", "mpg", "size=160x120:rate=25:duration=2", "-c:v mpeg2video -g 12 -f vob"},
-    {"h264ts", "ts", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p"},
-    {"wmv2", "wmv", "size=160x120:rate=25:duration=2", "-c:v wmv2 -g 12"},
-    {"h263", "3gp", "size=176x144:rate=25:duration=2", "-c:v h263 -g 12"},
-    {"theora", "ogv", "size=160x120:rate=25:duration=2", "-c:v libtheora -g 12"},
+// The window's own clips after the common ones: a wider NTSC clip and a large one.
+const std::vector<Clip> Clips = CommonClipsAnd({
     {"ntsc", "mp4", "size=320x180:rate=30000/1001:duration=2.5", "-c:v libx264 -g 12"},
     {"wide", "mkv", "size=720x480:rate=24000/1001:duration=1.5", "-c:v libx264 -g 12"},
-};
+});
 
 // ffprobe's "30000/1001" as whole frames per second, at least 1.
 long WholeRate(const std::string& fraction) {
@@ -58,7 +42,7 @@ class WindowInterop : public ::testing::TestWithParam<Clip>, public ConverterWin
 protected:
   void SetUp() override {
     const Clip& c = GetParam();
-    clip = MakeClip(c.name, c.extension, std::string("-f lavfi -i testsrc2=") + c.source + " " + c.encode);
+    clip = MakeClip(c);
     Open(clip);
     ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
   }
@@ -108,9 +92,7 @@ TEST_P(WindowInterop, ThePreviewAfterASeekIsFfmpegsFrameFittedIntoIt) {
   }
 }
 
-std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
-  return std::string(info.param.name) + "_" + info.param.extension;
-}
+std::string ClipName(const ::testing::TestParamInfo<Clip>& info) { return ClipTestName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Containers, WindowInterop, ::testing::ValuesIn(Clips), ClipName);
 

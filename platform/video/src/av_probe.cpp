@@ -86,7 +86,7 @@ void TAVProbe::ChangeSeekFlags(int flags, bool on) {
   seekFlags_ = on ? (seekFlags_ | flags) : (seekFlags_ & ~flags);
 }
 
-bool TAVProbe::SeekToTime(int stream, std::int64_t timeUs) {
+bool TAVProbe::StreamReady(int stream) {
   if (!media_) {
     LastError = SFileNotLoaded;
     return false;
@@ -95,6 +95,11 @@ bool TAVProbe::SeekToTime(int stream, std::int64_t timeUs) {
     LastError = SInvalidStream;
     return false;
   }
+  return true;
+}
+
+bool TAVProbe::SeekToTime(int stream, std::int64_t timeUs) {
+  if (!StreamReady(stream)) return false;
   char error[MYUTIL_ERROR_SIZE] = {};
   if (!libraries_->seek(media_, timeUs, seekFlags_, error, sizeof error)) {
     LastError = SeekFailedText(timeUs);
@@ -106,14 +111,7 @@ bool TAVProbe::SeekToTime(int stream, std::int64_t timeUs) {
 bool TAVProbe::DecodeNextFrame(int stream) {
   FrameDecoded = false;
   CurrentFramePts = -1;
-  if (!media_) {
-    LastError = SFileNotLoaded;
-    return false;
-  }
-  if (stream != -1) {
-    LastError = SInvalidStream;
-    return false;
-  }
+  if (!StreamReady(stream)) return false;
   myutil_frame frame{};
   char error[MYUTIL_ERROR_SIZE] = {};
   const int result = libraries_->decodeNext(media_, &frame, error, sizeof error);

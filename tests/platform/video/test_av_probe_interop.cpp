@@ -19,45 +19,25 @@ using namespace video_test;
 
 namespace {
 
-struct Clip {
-  const char* name;
-  const char* extension;
-  const char* source;  // testsrc2 options
-  const char* encode;  // ffmpeg output arguments
-  // ffmpeg's own seek in MPEG program and transport streams lands on the key frame after the time,
-  // so there the reference picture comes from decoding the clip from its start.
-  bool referenceFromStart = false;
-};
-
-// Short and small, so the whole table is made in seconds.
-const Clip Clips[] = {
-    {"h264", "mp4", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p"},
-    {"vp9", "mkv", "size=160x120:rate=25:duration=2", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 12"},
+// The probe's own clips after the common ones.
+const std::vector<Clip> Clips = CommonClipsAnd({
     {"vp8", "webm", "size=160x120:rate=25:duration=2", "-c:v libvpx -deadline realtime -cpu-used 8 -g 12"},
-    {"mpeg4", "avi", "size=160x120:rate=25:duration=2", "-c:v mpeg4 -g 12"},
-    {"mjpeg", "mov", "size=160x120:rate=25:duration=2", "-c:v mjpeg"},
     // Pictures in RGB and with a palette, which take the conversion's other road.
     {"png", "mov", "size=160x120:rate=25:duration=2", "-c:v png"},
     {"pal8", "nut", "size=160x120:rate=25:duration=2", "-vf format=pal8 -c:v rawvideo"},
-    {"flv1", "flv", "size=160x120:rate=25:duration=2", "-c:v flv -g 12"},
-    {"mpeg2ps", "mpg", "size=160x120:rate=25:duration=2", "-c:v mpeg2video -g 12 -f vob", true},
-    {"h264ts", "ts", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p", true},
-    {"wmv2", "wmv", "size=160x120:rate=25:duration=2", "-c:v wmv2 -g 12"},
-    {"h263", "3gp", "size=176x144:rate=25:duration=2", "-c:v h263 -g 12"},
-    {"theora", "ogv", "size=160x120:rate=25:duration=2", "-c:v libtheora -g 12"},
     {"ntsc", "mp4", "size=160x120:rate=30000/1001:duration=1.5", "-c:v libx264 -g 12"},
     {"film", "mkv", "size=160x120:rate=24000/1001:duration=1.5", "-c:v libx264 -g 12"},
     // Frames 1/25 s apart for the first second, then 1/10 s apart.
     {"vfr", "mkv", "size=160x120:rate=25:duration=2",
      "-vf \"setpts='if(lt(N,25),N/25,1+(N-25)/10)/TB'\" -fps_mode passthrough -c:v libx264 -g 12"},
     {"offset", "mp4", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -output_ts_offset 3.5"},
-};
+});
 
 class ProbeInterop : public ::testing::TestWithParam<Clip> {
 protected:
   void SetUp() override {
     const Clip& c = GetParam();
-    clip = MakeClip(c.name, c.extension, std::string("-f lavfi -i testsrc2=") + c.source + " " + c.encode);
+    clip = MakeClip(c);
     ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
     ASSERT_TRUE(probe.OpenMediaFile(clip)) << probe.LastError;
   }
@@ -119,11 +99,7 @@ TEST_P(ProbeInterop, SeekThenDecodeMatchesFfmpegPixelForPixel) {
 }
 
 // How a failing case names its clip.
-void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name << '.' << clip.extension; }
-
-std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
-  return std::string(info.param.name) + "_" + info.param.extension;
-}
+std::string ClipName(const ::testing::TestParamInfo<Clip>& info) { return ClipTestName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ProbeInterop, ::testing::ValuesIn(Clips), ClipName);
 

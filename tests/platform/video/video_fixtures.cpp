@@ -109,4 +109,28 @@ std::string FfmpegFrameAt(const std::filesystem::path& clip, const std::string& 
   return out;
 }
 
+
+std::vector<Clip> CommonClipsAnd(std::initializer_list<Clip> own) {
+  std::vector<Clip> clips = {
+      {"h264", "mp4", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p"},
+      {"vp9", "mkv", "size=160x120:rate=25:duration=2", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 12"},
+      {"mpeg4", "avi", "size=160x120:rate=25:duration=2", "-c:v mpeg4 -g 12"},
+      {"mjpeg", "mov", "size=160x120:rate=25:duration=2", "-c:v mjpeg"},
+      {"flv1", "flv", "size=160x120:rate=25:duration=2", "-c:v flv -g 12"},
+      {"mpeg2ps", "mpg", "size=160x120:rate=25:duration=2", "-c:v mpeg2video -g 12 -f vob", true},
+      {"h264ts", "ts", "size=160x120:rate=25:duration=2", "-c:v libx264 -g 12 -pix_fmt yuv420p", true},
+      {"wmv2", "wmv", "size=160x120:rate=25:duration=2", "-c:v wmv2 -g 12"},
+      {"h263", "3gp", "size=176x144:rate=25:duration=2", "-c:v h263 -g 12"},
+      {"theora", "ogv", "size=160x120:rate=25:duration=2", "-c:v libtheora -g 12"},
+  };
+  clips.insert(clips.end(), own);
+  return clips;
+}
+
+std::filesystem::path MakeClip(const Clip& clip) {
+  return MakeClip(clip.name, clip.extension, std::string("-f lavfi -i testsrc2=") + clip.source + " " + clip.encode);
+}
+
+std::string ClipTestName(const Clip& clip) { return std::string(clip.name) + "_" + clip.extension; }
+
 }  // namespace video_test

@@ -2,6 +2,8 @@
 // Videos made by ffmpeg during the run, and the outside tools that judge what the probe reads.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,25 @@ std::string Quoted(const std::filesystem::path& path);
 // Made once per set of arguments and kept in the scratch area; a failing ffmpeg fails the test.
 std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
                                const std::string& ffmpegArguments);
+// A clip of the interop tables: testsrc2 with the given options, encoded with the given arguments.
+struct Clip {
+  const char* name;
+  const char* extension;
+  const char* source;  // testsrc2 options
+  const char* encode;  // ffmpeg output arguments
+  // ffmpeg's own seek in MPEG program and transport streams lands on the key frame after the time,
+  // so there the reference picture comes from decoding the clip from its start.
+  bool referenceFromStart = false;
+};
+// The containers and codecs users meet, short and small so that a table is made in seconds: the
+// ones both the probe's and the main window's interop tests run, then the test's own.
+std::vector<Clip> CommonClipsAnd(std::initializer_list<Clip> own);
+// MakeClip of the clip.
+std::filesystem::path MakeClip(const Clip& clip);
+// "h264_mp4": the clip's name in a parameterised test's name.
+std::string ClipTestName(const Clip& clip);
+inline void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name << '.' << clip.extension; }
+
 // A file of the given bytes in the scratch area.
 std::filesystem::path MakeFile(const std::string& name, const std::string& bytes);
 

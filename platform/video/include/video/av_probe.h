@@ -78,6 +78,8 @@ public:
 
 private:
   void CloseMediaFile();
+  // A file is open and the stream is the video's (-1); else false with LastError set.
+  bool StreamReady(int stream);
 
   std::unique_ptr<MediaLibraries> libraries_;  // owned
   myutil_media* media_ = nullptr;               // owned; closed through libraries_

@@ -5,7 +5,7 @@
 #include "conversion_host.h"
 #include "conversion_names.h"
 #include "conversion_video.h"
-#include "session_state.h"
+#include "video_range.h"
 
 TSampleClock::TSampleClock(TVideoRange& state, TConversionVideo& video, const TConversionHost& host, double rate)
     : state_(state), video_(video), host_(host), rate_(rate) {}

@@ -7,7 +7,6 @@
 #include "conversion_outputs/gif_assembly.h"
 #include "conversion_plan.h"
 #include "gdi/stream.h"
-#include "gif/gif_cleanup.h"
 #include "gif/gif_image.h"
 #include "imaging/frame_strip.h"
 #include "imaging/image_view.h"
@@ -65,10 +64,7 @@ public:
       AddFrameDelay(frame, context_.Plan.FrameDelay);
     }
     // 0x17: every option but the colour sort, so each frame keeps its table of shared colours.
-    gif_->CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupReduceColors,
-                        ReduceNone, DitherNearest, 8);
-    gif_->WriteToFile(name);
-    gif_.reset();
+    FinishGif(gif_, CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupReduceColors, false, name);
     host.ShowHourglass(false);
     return true;
   }

@@ -1,5 +1,6 @@
 // The main window's probe, seek and message pump as the conversion run's frame source.
-#include "conversion_video.h"
+#include "main_window_video.h"
+
 #include "main_form.h"
 #include "session_state.h"
 #include "video/av_probe.h"

@@ -8,7 +8,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
-#include "session_state.h"
+#include "video_range.h"
 
 namespace {
 
@@ -59,4 +59,11 @@ void AddFrameDelay(TGIFSubImage* frame, int delay) {
   auto control = std::make_unique<TGIFGraphicControlExtension>(frame);
   control->SetFrameDelay(static_cast<std::uint16_t>(delay));
   AttachExtension(frame, std::move(control));
+}
+
+void FinishGif(std::unique_ptr<TGIFImage>& gif, TFrameCleanup cleanup, bool mergeColorTables, const std::string& name) {
+  gif->CleanUpFrames(cleanup, ReduceNone, DitherNearest, 8);
+  if (mergeColorTables) gif->MergeColorTables();
+  gif->WriteToFile(name);
+  gif.reset();
 }

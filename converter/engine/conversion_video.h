@@ -3,11 +3,9 @@
 // frame time, the main window's seek and its message pump. The run asks only this, so that the
 // tests can put a scripted video in place of the main window's probe.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 class TBitmap;
-class TForm1;
 
 class TConversionVideo {
 public:
@@ -27,6 +25,3 @@ public:
   // Processes pending messages until the time has passed (at least once).
   virtual void WaitPumping(std::int32_t milliseconds) = 0;
 };
-
-// The main window's probe and its seek and pump.
-std::unique_ptr<TConversionVideo> MainWindowVideo(TForm1& mainWindow);

@@ -14,7 +14,7 @@
 #include "conversion_sampling.h"
 #include "gdi/bitmap.h"
 #include "imaging/image_view.h"
-#include "session_state.h"
+#include "video_range.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "conversion_names.h"
-#include "message_dialog.h"
+#include "message_answer.h"
 
 // Why a run could not start with the typed folder.
 enum class TFolderProblem { NoneTyped, Unusable };
@@ -41,4 +41,7 @@ public:
   virtual void ReportMissingFrames(const TConversionTally& tally) = 0;
   // The output size is below 1 × 1: no picture could be made at it.
   virtual void ReportSizeTooSmall() = 0;
+
+  // The folder shown to the user on the desktop (the answer OK to the finish question).
+  virtual void OpenFolder(const std::string& folder) = 0;
 };

@@ -4,7 +4,6 @@
 #include "conversion_outputs/conversion_output.h"
 #include "conversion_outputs/gif_assembly.h"
 #include "conversion_plan.h"
-#include "gif/gif_cleanup.h"
 #include "gif/gif_image.h"
 #include "imaging/image_view.h"
 
@@ -28,12 +27,9 @@ public:
     // No frame reached it: there is nothing to write, and the passes that failed say why.
     if (gif_->IsEmptyImage()) return false;
     // All five options: 0x1F.
-    gif_->CleanUpFrames(CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupSortColors |
-                            CleanupReduceColors,
-                        ReduceNone, DitherNearest, 8);
-    gif_->MergeColorTables();
-    gif_->WriteToFile(name);
-    gif_.reset();
+    FinishGif(gif_,
+              CleanupTrimEdges | CleanupMergeUnchanged | CleanupDropRedundant | CleanupSortColors | CleanupReduceColors,
+              true, name);
     return true;
   }
 

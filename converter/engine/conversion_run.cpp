@@ -11,8 +11,7 @@
 #include "gdi/exceptions.h"
 #include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
-#include "os/shell_open.h"
-#include "session_state.h"
+#include "video_range.h"
 
 namespace fs = std::filesystem;
 
@@ -119,8 +118,10 @@ TConversionRun::TOverwrite TConversionRun::AskOverwrite() {
   if (!fileInTheWay || answeredForAll_) return TOverwrite::Write;
   bool longName = false;
   const std::string filePart = FilePartOf(name_);
-  const TAnswer answer = host_.Ask(TMessageMode::OkYesToAllNoCancel, OverwriteQuestion(filePart, longName),
-                                   longName ? filePart : std::string());
+  // The text first: it decides whether the name was cut short.
+  const std::string question = OverwriteQuestion(filePart, longName);
+  const TAnswer answer =
+      host_.Ask(TMessageMode::OkYesToAllNoCancel, question, longName ? filePart : std::string());
   host_.Pump();
   switch (answer) {
     case TAnswer::Cancel:
@@ -197,7 +198,7 @@ void TConversionRun::End() {
     host_.Pump();
     if (AnswersOK(answer)) {
       const std::size_t slash = name_.find_last_of('/');
-      os::ShellOpen(os::ShellVerb::Default, slash == std::string::npos ? std::string(".") : name_.substr(0, slash + 1));
+      host_.OpenFolder(slash == std::string::npos ? std::string(".") : name_.substr(0, slash + 1));
     }
   }
   host_.EnableDialog(true);

@@ -1,0 +1,11 @@
+#pragma once
+// The main window as the conversion run's video: its probe's last picture and forward decode, its
+// seek and its message pump, over the engine's video seam.
+#include <memory>
+
+#include "conversion_video.h"
+
+class TForm1;
+
+// The main window's probe and its seek and pump; the window must outlive the result.
+std::unique_ptr<TConversionVideo> MainWindowVideo(TForm1& mainWindow);
