@@ -215,16 +215,15 @@ TEST(Moves, AMoveByCodeIsToldOnceAndTheWindowSystemsWordThatItWasMadeIsNotToldAg
   QApplication::processEvents();
   int told = 0;
   form.OnMove = [&told] { ++told; };
-  // A place the code never gave, reported by the window system: the user or the window manager
-  // put the window there.
-  ReportPlace(form);
-  EXPECT_EQ(told, 1);
-
   form.move(100, 90);
   form.move(140, 60);
-  EXPECT_EQ(told, 3);
+  EXPECT_EQ(told, 2);
   QApplication::processEvents();
   ReportPlace(form);  // late, and after the first place had been left again
+  EXPECT_EQ(told, 2);
+  // Reported once more with no move of the code waiting for its word: the user or the window
+  // manager put the window there.
+  ReportPlace(form);
   EXPECT_EQ(told, 3);
   EXPECT_EQ(form.pos(), QPoint(140, 60));
 }
