@@ -1,6 +1,7 @@
 #include "effect_panel.h"
 
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -135,6 +136,26 @@ TEST_F(EffectPanel, WhileDockedEachWindowDragsTheOtherAlong) {
 TEST_F(EffectPanel, TheMainWindowStaysWhereItIsWhileThePanelSlides) {
   QPoint before = main_.pos();
   main_.QorButton1Click(main_.QorButton1);
+  EXPECT_EQ(main_.pos(), before);
+}
+
+TEST_F(EffectPanel, AWindowManagersLateWordOnTheSlidesPlacesLeavesTheMainWindowWhereItIs) {
+  // A window manager confirms a move when it gets to it, often once the slide has ended and the
+  // windows are joined again.
+  auto confirm = [](TForm& form) {
+    QMoveEvent event(form.pos(), form.pos());
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // notify, not sendEvent: sendEvent would mark the event as the program's own.
+    QCoreApplication::instance()->notify(&form, &event);
+  };
+  QPoint before = main_.pos();
+  main_.QorButton1Click(main_.QorButton1);
+  confirm(panel_);
+  EXPECT_EQ(main_.pos(), before);
+  panel_.QorButton1Click(panel_.EffectButtons[3]);
+  ASSERT_TRUE(session_.Flags.PanelDocked);
+  confirm(panel_);  // the last step of the slide back, 200 pixels in
+  QApplication::processEvents();
   EXPECT_EQ(main_.pos(), before);
 }
 

@@ -96,8 +96,26 @@ void TForm::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && OnShow) OnShow();
 }
 
+namespace {
+
+// More places than any run of moves waits for; a place whose confirmation never comes (the window
+// system found the window there already) must not be kept for ever.
+constexpr std::size_t kMaxUnconfirmedMoves = 64;
+
+}  // namespace
+
 void TForm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  if (!event->spontaneous()) {
+    unconfirmedMoves_.push_back(pos());
+    if (unconfirmedMoves_.size() > kMaxUnconfirmedMoves) unconfirmedMoves_.pop_front();
+  } else if (auto it = std::find(unconfirmedMoves_.begin(), unconfirmedMoves_.end(), pos());
+             it != unconfirmedMoves_.end()) {
+    // The window system reports a place the code asked for: the code was told when it moved the
+    // window there. Any place asked for before it is confirmed by now, or never will be.
+    unconfirmedMoves_.erase(unconfirmedMoves_.begin(), it + 1);
+    return;
+  }
   if (OnMove) OnMove();
 }
 

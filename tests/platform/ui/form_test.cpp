@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -191,6 +192,40 @@ TEST(ManualDrag, TheFormFollowsThePointerUntilTheButtonComesUp) {
   EXPECT_EQ(form.pos(), start + QPoint(30, 20));
   QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(40, 30));
   EXPECT_FALSE(form.ManualDragActive());
+}
+
+namespace {
+
+// What the window system sends when it reports the form where it now stands.
+void ReportPlace(TForm& form) {
+  QMoveEvent event(form.pos(), form.pos());
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  // notify, not sendEvent: sendEvent would mark the event as the program's own.
+  QCoreApplication::instance()->notify(&form, &event);
+}
+
+}  // namespace
+
+TEST(Moves, AMoveByCodeIsToldOnceAndTheWindowSystemsWordThatItWasMadeIsNotToldAgain) {
+  TestApp();
+  TForm form;
+  form.SetBorderless();
+  form.SetClientSize(120, 80);
+  form.Show();
+  QApplication::processEvents();
+  int told = 0;
+  form.OnMove = [&told] { ++told; };
+  form.move(100, 90);
+  form.move(140, 60);
+  EXPECT_EQ(told, 2);
+  QApplication::processEvents();
+  ReportPlace(form);  // late, and after the first place had been left again
+  EXPECT_EQ(told, 2);
+  // Reported once more with no move of the code waiting for its word: the user or the window
+  // manager put the window there.
+  ReportPlace(form);
+  EXPECT_EQ(told, 3);
+  EXPECT_EQ(form.pos(), QPoint(140, 60));
 }
 
 TEST(Timer, TicksOnlyWhenEnabledWithAnIntervalAndAHandler) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 
 #include "ui/virtual_keys.h"
@@ -54,7 +55,9 @@ public:
   // Asked before the form closes; clearing the flag keeps it open.
   std::function<void(bool& canClose)> OnCloseQuery;
   std::function<void()> OnClose;
-  // The window has moved on the screen (by the user or by code).
+  // The window has moved on the screen (by the user or by code). A move made by code is told once,
+  // when it is made; the window system's later word that the window has reached a place the code
+  // gave it is not a move of its own and is not told again.
   std::function<void()> OnMove;
 
   // Shows the form and runs a message loop until the form closes or sets a modal result; the
@@ -95,4 +98,8 @@ private:
   QEventLoop* modalLoop_ = nullptr;
   bool manualDrag_ = false;
   QPoint dragOffset_;
+  // The places the code moved the window to, oldest first, that the window system has not yet
+  // confirmed. It confirms them in the order asked, and a window manager may do so long after the
+  // code has moved on, even after a place it asked for later.
+  std::deque<QPoint> unconfirmedMoves_;
 };
