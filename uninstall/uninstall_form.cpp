@@ -192,7 +192,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FirstRun() {
-  if (Tip(BoxOwner(), QString::fromUtf8(SConfirmRemoval), ui::TMsgButtons::YesNo, ui::TMsgIcon::Question) != mrYes) {
+  if (Tip(this, QString::fromUtf8(SConfirmRemoval), ui::TMsgButtons::YesNo, ui::TMsgIcon::Question) != mrYes) {
     Aborted = true;
     EndProgram();
     return;
@@ -206,7 +206,7 @@ void TForm1::FirstRun() {
   }
   if (QString why; !StartCopy(why)) {
     Aborted = true;
-    Tell(BoxOwner(), why.isEmpty() ? QString::fromUtf8(SUninstallError)
+    Tell(this, why.isEmpty() ? QString::fromUtf8(SUninstallError)
                                    : QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + why);
   }
   EndProgram();
@@ -266,7 +266,7 @@ void TForm1::LoadList() {
   LeavePrivateFolder();
   if (!HasListMarker(lines)) {
     Aborted = true;
-    Tell(BoxOwner(), QString::fromUtf8(SUninstallError));
+    Tell(this, QString::fromUtf8(SUninstallError));
     Close();
   }
 }
@@ -276,7 +276,7 @@ void TForm1::FormShow() { Timer1.SetEnabled(true); }
 void TForm1::Timer1Timer() {
   Timer1.SetEnabled(false);
   if (ConverterRunning) {
-    Tip(BoxOwner(), ConverterRunningText(), ui::TMsgButtons::Ok, ui::TMsgIcon::Error);
+    Tip(this, ConverterRunningText(), ui::TMsgButtons::Ok, ui::TMsgIcon::Error);
     Close();
     return;
   }
@@ -290,7 +290,7 @@ void TForm1::Timer1Timer() {
   QThread::msleep(200);
 
   if (!DdeClientConv1.OpenLink()) {
-    Tell(BoxOwner(), QString::fromUtf8(SNoGroupDelete));
+    Tell(this, QString::fromUtf8(SNoGroupDelete));
     EndProgram();
     return;
   }
@@ -301,14 +301,14 @@ void TForm1::Timer1Timer() {
   RemoveFiles();
 
   if (notRemoved_.isEmpty()) {
-    Tip(BoxOwner(), QString::fromUtf8(SRemoved), ui::TMsgButtons::Ok, ui::TMsgIcon::Question);
+    Tip(this, QString::fromUtf8(SRemoved), ui::TMsgButtons::Ok, ui::TMsgIcon::Question);
   } else {
     // Nothing taken away (an installation of another user, say) is no removal at all.
     QString text = QString::fromUtf8(removed_ == 0 ? SNothingRemoved : SNotAllRemoved);
     for (int i = 0; i < notRemoved_.size() && i < kReportedPaths; ++i) text += QLatin1Char('\r') + notRemoved_[i];
     if (notRemoved_.size() > kReportedPaths)
       text += QStringLiteral("\r(%1 more)").arg(notRemoved_.size() - kReportedPaths);
-    Tip(BoxOwner(), text, ui::TMsgButtons::Ok, removed_ == 0 ? ui::TMsgIcon::Error : ui::TMsgIcon::Warning);
+    Tip(this, text, ui::TMsgButtons::Ok, removed_ == 0 ? ui::TMsgIcon::Error : ui::TMsgIcon::Warning);
   }
   os::ShellOpen(os::ShellVerb::Default, TARNIVO_HOME_PAGE);
   if (TApplication* app = Application()) app->ProcessMessages();
@@ -369,12 +369,6 @@ void TForm1::LeavePrivateFolder() {
   ::unlinkat(fd, kListName, 0);
   ::close(fd);
   ::rmdir(folder.c_str());
-}
-
-QWidget* TForm1::BoxOwner() {
-  // A box owned by the hidden window would be centred on it, in the screen's corner; without an
-  // owner it is centred on the screen.
-  return isVisible() ? this : nullptr;
 }
 
 void TForm1::EndProgram() {

@@ -74,8 +74,6 @@ private:
   // The second run that runs from the first run's private folder removes the copy, the list's
   // copy and the folder as soon as it has read the list, whatever comes after.
   void LeavePrivateFolder();
-  // The owner of a message box: the window while it is shown, else none.
-  QWidget* BoxOwner();
 
   TUninstallRun run_;
   bool secondRun_ = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_checks.h"
 #include "engine/scripted_video.h"
 #include "gdi/bitmap.h"
 #include "main_form.h"
@@ -100,8 +101,5 @@ protected:
   std::vector<std::string> Asked;
   std::vector<int> AskedModes;
 };
-
-inline const std::string kFinish =
-    "                 Generation process finish!\r         Do you want to open destination folder?";
 
 }  // namespace conversion_test

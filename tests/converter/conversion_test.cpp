@@ -23,23 +23,6 @@ int ShadeOf(const fs::path& file) {
   return image.isNull() ? -1 : qRed(image.pixel(image.width() / 2, image.height() / 2));
 }
 
-// What a command prints on its standard output.
-std::string ToolOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 constexpr int kPng = 7, kAnimatedGif = 0;
 
 }  // namespace

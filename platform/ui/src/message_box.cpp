@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include <memory>
 #include <utility>
 
 #include "ui/form.h"
@@ -28,23 +27,28 @@ QMessageBox::Icon QtIcon(TMsgIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-// A box without a visible owner is centred on the screen by the box itself: Qt's own placement
-// of such a box allows for a window frame it guesses, which puts it off centre wherever no window
-// manager draws one. The box settles its size in its show event, before it is mapped, so the
-// move lands before anything is drawn.
-class TScreenCentredBox : public QMessageBox {
+// A box without a visible owner centres itself on the screen: Qt's own placement of such a box
+// allows for a window frame it guesses, which puts it off centre wherever no window manager draws
+// one (and a box owned by a hidden window would be centred on that, in the screen's corner). The
+// box settles its size in its show event, before it is mapped, so the move lands before anything
+// is drawn.
+class TBox : public QMessageBox {
  public:
-  using QMessageBox::QMessageBox;
+  TBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner)
+      : QMessageBox(icon, caption, text, buttons, owner), centreOnScreen_(!owner || !owner->isVisible()) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    if (QScreen* screen = this->screen()) {
-      QRect place = geometry();
-      place.moveCenter(screen->availableGeometry().center());
-      move(place.topLeft());
-    }
+    QScreen* screen = this->screen();
+    if (!centreOnScreen_ || !screen) return;
+    QRect place = geometry();
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
   }
+
+ private:
+  const bool centreOnScreen_;
 };
 }  // namespace
 
@@ -52,13 +56,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, TMsg
   TMessageBoxRequest request{owner, text, caption, buttons, icon};
   if (const MessageBoxAnswerer& answerer = CurrentAnswerer()) return answerer(request);
 
-  const auto standard = buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-  std::unique_ptr<QMessageBox> made;
-  if (owner && owner->isVisible())
-    made = std::make_unique<QMessageBox>(QtIcon(icon), caption, TLabel::DisplayText(text), standard, owner);
-  else
-    made = std::make_unique<TScreenCentredBox>(QtIcon(icon), caption, TLabel::DisplayText(text), standard, owner);
-  QMessageBox& box = *made;
+  TBox box(QtIcon(icon), caption, TLabel::DisplayText(text),
+           buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   if (buttons == TMsgButtons::YesNo) box.setEscapeButton(QMessageBox::No);
   int answer = box.exec();

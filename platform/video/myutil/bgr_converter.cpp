@@ -9,15 +9,11 @@ namespace {
 // swscale's vector loops store whole blocks of pixels, so a row's last block runs past the row's
 // last pixel (FFmpeg 5.1's quick 4:2:0 road to packed pixels writes up to 15 pixels, 45 bytes, too
 // many; its planar writers up to 7 bytes). Within the picture that lands in the row's padding or
-// the next row, which is written after it; behind the last row it needs room of its own. Rows
-// start on 64-byte boundaries as in FFmpeg's own frames, and a block of 64 pixels more follows the
-// picture.
-constexpr std::int64_t RowAlignment = 64;
+// the next row, which is written after it; behind the last row it needs room of its own: a block
+// of 64 pixels more follows the picture.
 constexpr std::int64_t TailRoom = 64 * 3;
 // Behind each plane's part of a row when a picture goes through planar GBR.
 constexpr std::int64_t PlaneRoom = 64;
-
-std::int64_t Aligned(std::int64_t bytes) { return (bytes + RowAlignment - 1) & ~(RowAlignment - 1); }
 
 // Luma-chroma pictures: swscale's packed writers work a pixel at a time at exact rounding, some
 // ten times slower than its planar GBR writers, which give the very same values. RGB and palette
@@ -81,25 +77,10 @@ bool BgrConverter::Convert(const AVFrame* frame, std::string& error) {
 
   // Through planar GBR each row holds its green, blue and red parts side by side and is then
   // interleaved in place, so the picture needs no second buffer.
-  const std::int64_t part = Aligned(w + PlaneRoom);
-  const std::int64_t stride = planes ? 3 * part : Aligned(std::int64_t(w) * 3);
-  const auto size = std::size_t(stride * h + TailRoom);
-  if (size > capacity_) {
-    pixels_.reset();
-    capacity_ = 0;
-    pixels_.reset(static_cast<std::uint8_t*>(av_malloc(size)));
-    if (!pixels_) {
-      width_ = height_ = 0;
-      stride_ = 0;
-      error = AVErrorText(AVERROR(ENOMEM));
-      return false;
-    }
-    capacity_ = size;
-  }
-  width_ = w;
-  height_ = h;
-  stride_ = stride;
-  std::uint8_t* const base = pixels_.get();
+  const std::int64_t part = AlignedRow(w + PlaneRoom);
+  const std::int64_t stride = planes ? 3 * part : AlignedRow(std::int64_t(w) * 3);
+  if (!picture_.Shape(w, h, stride, std::size_t(stride * h + TailRoom), error)) return false;
+  std::uint8_t* const base = picture_.Data();
   std::uint8_t* dst[4] = {base, nullptr, nullptr, nullptr};
   int dstStride[4] = {int(stride), 0, 0, 0};
   if (planes) {

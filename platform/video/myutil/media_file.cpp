@@ -225,8 +225,7 @@ int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {
   }
   // The turn keeps the picture within the size limits, which do not tell width from height.
   const bool turned = !orientation_.Upright();
-  if (turned && !turner_.Turn(orientation_, converter_.Pixels(), converter_.Width(), converter_.Height(),
-                              converter_.Stride(), error)) {
+  if (turned && !turner_.Turn(orientation_, converter_.Picture(), error)) {
     refusal_ = error;
     return MYUTIL_FAILED;
   }
@@ -245,10 +244,11 @@ int MediaFile::DecodeNext(myutil_frame& frame, std::string& error) {
   }
   lastPtsUs_ = ptsUs;
 
-  frame.pixels = turned ? turner_.Pixels() : converter_.Pixels();
-  frame.width = turned ? turner_.Width() : converter_.Width();
-  frame.height = turned ? turner_.Height() : converter_.Height();
-  frame.stride = turned ? turner_.Stride() : converter_.Stride();
+  const PictureBuffer& shown = turned ? turner_.Picture() : converter_.Picture();
+  frame.pixels = shown.Pixels();
+  frame.width = shown.Width();
+  frame.height = shown.Height();
+  frame.stride = shown.Stride();
   frame.pts_us = ptsUs;
   return MYUTIL_FRAME;
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Rows start on 64-byte boundaries, as in the converted pictures.
-std::int64_t AlignedRow(std::int64_t bytes) { return (bytes + 63) & ~std::int64_t(63); }
-
 // A quarter turn reads each source row down a destination column; squares of this many pixels keep
 // the rows being read and written in the cache together.
 constexpr int Tile = 32;
@@ -57,27 +54,14 @@ PictureOrientation OrientationOf(const AVStream* stream) {
   return OrientationOfMatrix(matrix);
 }
 
-bool PictureTurner::Turn(const PictureOrientation& o, const std::uint8_t* pixels, int w, int h,
-                         std::int64_t stride, std::string& error) {
+bool PictureTurner::Turn(const PictureOrientation& o, const PictureBuffer& source, std::string& error) {
+  const std::uint8_t* const pixels = source.Pixels();
+  const int w = source.Width(), h = source.Height();
+  const std::int64_t stride = source.Stride();
   const int outWidth = o.swapAxes ? h : w, outHeight = o.swapAxes ? w : h;
   const std::int64_t outStride = AlignedRow(std::int64_t(outWidth) * 3);
-  const auto size = std::size_t(outStride * outHeight);
-  if (size > capacity_) {
-    pixels_.reset();
-    capacity_ = 0;
-    pixels_.reset(static_cast<std::uint8_t*>(av_malloc(std::max<std::size_t>(size, 1))));
-    if (!pixels_) {
-      width_ = height_ = 0;
-      stride_ = 0;
-      error = AVErrorText(AVERROR(ENOMEM));
-      return false;
-    }
-    capacity_ = size;
-  }
-  width_ = outWidth;
-  height_ = outHeight;
-  stride_ = outStride;
-  std::uint8_t* const base = pixels_.get();
+  if (!picture_.Shape(outWidth, outHeight, outStride, std::size_t(outStride * outHeight), error)) return false;
+  std::uint8_t* const base = picture_.Data();
 
   if (!o.swapAxes) {
     for (int y = 0; y < h; ++y) {

@@ -2,9 +2,9 @@
 // The turn and mirror a video stream's display matrix asks for, applied to 24-bit pictures, so that
 // a phone's portrait clip, stored on its side, comes out upright as players show it.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include "ffmpeg.h"
+#include "picture_buffer.h"
 
 // A quarter-turn multiple with an optional mirror, as the axis swap and the two mirrors that make
 // it. The destination pixel (X, Y) of a picture w x h takes the source pixel
@@ -31,22 +31,12 @@ public:
   PictureTurner(const PictureTurner&) = delete;
   PictureTurner& operator=(const PictureTurner&) = delete;
 
-  // Writes the picture of width x height, 3 bytes a pixel with rows stride bytes apart, as the
-  // orientation asks into Pixels(); false with the reason in error.
-  bool Turn(const PictureOrientation& orientation, const std::uint8_t* pixels, int width, int height,
-            std::int64_t stride, std::string& error);
+  // Writes the source picture as the orientation asks into Picture(); false with the reason in
+  // error.
+  bool Turn(const PictureOrientation& orientation, const PictureBuffer& source, std::string& error);
 
-  const std::uint8_t* Pixels() const { return pixels_.get(); }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  std::int64_t Stride() const { return stride_; }
+  const PictureBuffer& Picture() const { return picture_; }
 
 private:
-  struct Free {
-    void operator()(std::uint8_t* p) const { av_free(p); }
-  };
-  std::unique_ptr<std::uint8_t, Free> pixels_;
-  std::size_t capacity_ = 0;
-  int width_ = 0, height_ = 0;
-  std::int64_t stride_ = 0;
+  PictureBuffer picture_;
 };

@@ -19,6 +19,7 @@
 #include "conversion_plan.h"
 #include "conversion_run.h"
 #include "imaging/image_view.h"
+#include "run_checks.h"
 #include "scripted_video.h"
 #include "stand_in_host.h"
 #include "video_range.h"
@@ -56,25 +57,6 @@ int ShadeOf(const fs::path& file) {
   return picture ? picture->RedAt(picture->Width / 2, picture->Height / 2) : -1;
 }
 
-// What a command prints on its standard output.
-std::string ToolOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-const std::string kFinish =
-    "                 Generation process finish!\r         Do you want to open destination folder?";
 const std::string kLargeBest =
     "The large size and best quality need more time\r to conversion.Are you sure to continue?";
 
