@@ -10,6 +10,7 @@
 #include "gdi/file_replace.h"
 #include "os/desktop_launcher.h"
 #include "os/user_dirs.h"
+#include "os/install_list.h"
 #include "os/user_rights.h"
 #include "payload.h"
 #include "setup_form.h"
@@ -29,9 +30,6 @@ constexpr fs::perms kDataMode =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
-
-// The file os::WriteDesktopLauncher makes of the launcher "Tarnivo".
-constexpr const char* kLauncherFileName = "Tarnivo.desktop";
 
 // The installation's messages are plain message boxes: OK only, the application's title above.
 void Tell(QWidget* owner, const char* text) {
@@ -62,7 +60,7 @@ void TForm1::Button9Click() {
   if (!InstallDir.endsWith(QLatin1Char('/'))) InstallDir += QLatin1Char('/');
 
   ListBox2.clear();
-  ListBox2 << QString::fromUtf8(kInstallListMarker);
+  ListBox2 << QString::fromUtf8(os::kListMarker);
 
   // "LibAV" is made one level deep inside the folder that exists now.
   fs::path libav = PathOf(InstallDir + QStringLiteral("LibAV"));
@@ -125,7 +123,7 @@ bool TForm1::SaveInstallList() {
   // run's own lines, so that the uninstaller still removes them.
   const fs::path desktop = os::DesktopFolder();
   const QStringList standing =
-      StandingListLines(PathOf(own), InstallDir, desktop.empty() ? fs::path() : desktop / kLauncherFileName);
+      StandingListLines(PathOf(own), InstallDir, desktop.empty() ? fs::path() : desktop / os::kLauncherName);
   for (const QString& line : standing)
     if (!ListBox2.contains(line)) ListBox2 << line;
   ListBox2 << own;

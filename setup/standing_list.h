@@ -14,9 +14,6 @@
 
 namespace setup {
 
-// The marker that opens every install list.
-inline constexpr const char* kInstallListMarker = "Pellimor Uninstall";
-
 // The lines of the list at path, after its marker, that still name a file of the installation in
 // folder (absolute, ending with "/"), spelled folder + the names below it, or exactly the launcher
 // (empty: none). Nothing when there is no readable list there: a link, no regular file, a text

@@ -12,7 +12,7 @@ namespace {
 bool NamesNothing(int error) { return error == ENOENT || error == ENAMETOOLONG; }
 }  // namespace
 
-int OpenListedFolder(const TListedFile& file, TRemoval& outcome) {
+int OpenListedFolder(const os::TListedFile& file, TRemoval& outcome) {
   outcome = TRemoval::Refused;
   if (file.Parts.empty()) return -1;
   int fd = open(file.Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -34,7 +34,7 @@ int OpenListedFolder(const TListedFile& file, TRemoval& outcome) {
   return fd;
 }
 
-TRemoval RemoveListedFile(const TListedFile& file) {
+TRemoval RemoveListedFile(const os::TListedFile& file) {
   TRemoval outcome;
   int fd = OpenListedFolder(file, outcome);
   if (fd < 0) return outcome;

@@ -5,7 +5,7 @@
 // The file is not emptied first: a name that no longer leads to it costs nothing then.
 #include <string>
 
-#include "install_list.h"
+#include "os/install_list.h"
 
 namespace uninstall {
 
@@ -18,8 +18,8 @@ enum class TRemoval {
 
 // Opens the folder that holds the file (walking Root and then every part but the last without
 // following links). Returns the descriptor, or -1 with the outcome the removal would report.
-int OpenListedFolder(const TListedFile& file, TRemoval& outcome);
+int OpenListedFolder(const os::TListedFile& file, TRemoval& outcome);
 
-TRemoval RemoveListedFile(const TListedFile& file);
+TRemoval RemoveListedFile(const os::TListedFile& file);
 
 }  // namespace uninstall

@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "file_removal.h"
-#include "install_list.h"
+#include "os/install_list.h"
 #include "os/program_folder.h"
 #include "os/program_start.h"
 #include "os/shell_open.h"
@@ -217,7 +217,7 @@ bool TForm1::StartCopy(QString& why) {
   std::error_code ec;
   const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
   if (ec) return false;
-  const fs::path ownList = installFolder / kListName;
+  const fs::path ownList = installFolder / os::kListName;
   // Without both originals no folder can help.
   std::string bytes;
   if (!ReadWhole(run_.OwnPath, bytes) || !ReadWhole(ownList, bytes)) return false;
@@ -236,7 +236,7 @@ bool TForm1::StartCopy(QString& why) {
       continue;
     }
     const fs::path program = temp / kTempCopyName;
-    const fs::path list = temp / kListName;
+    const fs::path list = temp / os::kListName;
     fs::copy_file(run_.OwnPath, program, fs::copy_options::overwrite_existing, ec);
     fs::copy_file(ownList, list, fs::copy_options::overwrite_existing, ec);
     const char* reason = nullptr;
@@ -258,13 +258,13 @@ bool TForm1::StartCopy(QString& why) {
 void TForm1::LoadList() {
   std::string bytes;
   std::vector<std::string> lines;
-  if (ReadWhole(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), bytes)) lines = SplitListLines(bytes);
+  if (ReadWhole(fs::path((BaseDir + QString::fromUtf8(os::kListName)).toStdString()), bytes)) lines = os::SplitListLines(bytes);
   ListBox1.clear();
   for (const std::string& line : lines) ListBox1 << QString::fromStdString(line);
   // Everything the copy needs is in memory now: its folder goes before anything can wait on the
   // user, so that no signal (a logout, say) leaves the copy behind.
   LeavePrivateFolder();
-  if (!HasListMarker(lines)) {
+  if (!os::HasListMarker(lines)) {
     Aborted = true;
     Tell(this, QString::fromUtf8(SUninstallError));
     Close();
@@ -318,7 +318,7 @@ void TForm1::Timer1Timer() {
 void TForm1::RemoveFiles() {
   notRemoved_.clear();
   removed_ = 0;
-  TRemovalScope scope;
+  os::TRemovalScope scope;
   // The installation folder is the one the first run was started from; started in any other way,
   // the program's own folder.
   fs::path folder = !run_.Arguments.empty() && fs::path(run_.Arguments.front()).is_absolute()
@@ -327,13 +327,13 @@ void TForm1::RemoveFiles() {
   std::error_code ec;
   scope.InstallFolder = fs::canonical(folder, ec);
   if (ec) scope.InstallFolder.clear();
-  if (fs::path desktop = os::DesktopFolder(); !desktop.empty()) scope.Launcher = desktop / kLauncherName;
+  if (fs::path desktop = os::DesktopFolder(); !desktop.empty()) scope.Launcher = desktop / os::kLauncherName;
 
   for (int i = 1; i < ListBox1.size(); ++i) {
     const std::string line = ListBox1[i].toStdString();
     Label30->SetCaption(ListBox1[i]);
     TRemoval outcome = TRemoval::Refused;
-    if (std::optional<TListedFile> file = CheckListedPath(scope, line)) {
+    if (std::optional<os::TListedFile> file = os::CheckListedPath(scope, line)) {
       outcome = RemoveListedFile(*file);
     } else {
       // A line that names nothing is as good as removed; anything else was not ours to remove.
@@ -351,7 +351,7 @@ void TForm1::RemoveFiles() {
 void TForm1::FormClose() {
   if (secondRun_) {
     std::error_code ec;
-    fs::remove(fs::path((BaseDir + QString::fromUtf8(kListName)).toStdString()), ec);
+    fs::remove(fs::path((BaseDir + QString::fromUtf8(os::kListName)).toStdString()), ec);
   }
   // Closing the window ends the program, also while it is still being made (an unusable list).
   EndProgram();
@@ -366,7 +366,7 @@ void TForm1::LeavePrivateFolder() {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   ::unlinkat(fd, kTempCopyName, 0);
-  ::unlinkat(fd, kListName, 0);
+  ::unlinkat(fd, os::kListName, 0);
   ::close(fd);
   ::rmdir(folder.c_str());
 }

@@ -16,9 +16,10 @@
 #include <string>
 
 #include "file_removal.h"
-#include "install_list.h"
+#include "os/install_list.h"
 
 namespace fs = std::filesystem;
+using namespace os;
 using namespace uninstall;
 
 namespace {

@@ -6,9 +6,10 @@
 
 #include "file_removal.h"
 #include "install_env.h"
-#include "install_list.h"
+#include "os/install_list.h"
 
 namespace fs = std::filesystem;
+using namespace os;
 using namespace uninstall;
 using install_test::ReadFile;
 using install_test::WriteFile;

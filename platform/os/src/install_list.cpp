@@ -1,10 +1,10 @@
-#include "install_list.h"
+#include "os/install_list.h"
 
 #include <sys/stat.h>
 
 #include <system_error>
 
-namespace uninstall {
+namespace os {
 namespace fs = std::filesystem;
 
 std::vector<std::string> SplitListLines(const std::string& text) {
@@ -83,4 +83,4 @@ std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std
   return std::nullopt;
 }
 
-}  // namespace uninstall
+}  // namespace os

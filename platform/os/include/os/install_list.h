@@ -1,6 +1,7 @@
 #pragma once
-// The install list "Uninstall.txt" as the uninstaller reads it, and the rule that decides which of
-// its lines name a file it may remove. The list is outside input (anyone who can write the
+// The install list "Uninstall.txt" as the uninstaller reads it (and the setup, when it re-installs
+// over an earlier installation), and the rule that decides which of its lines name a file of the
+// installation. The list is outside input (anyone who can write the
 // installation folder can change it), so a line is taken only when it names, without "." or ".."
 // and without passing through a link, a file below the installation folder, or the one desktop
 // launcher the setup writes.
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace uninstall {
+namespace os {
 
 inline constexpr const char* kListMarker = "Pellimor Uninstall";
 inline constexpr const char* kListName = "Uninstall.txt";
@@ -47,4 +48,4 @@ bool IsNormalAbsolutePath(const std::string& line);
 // installation folder itself. Links below the root are refused by the walk (file_removal.h).
 std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std::string& line);
 
-}  // namespace uninstall
+}  // namespace os
