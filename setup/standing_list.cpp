@@ -1,8 +1,6 @@
 #include "standing_list.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QSet>
 
@@ -16,33 +14,6 @@ namespace setup {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A list names a few dozen files; anything far larger is not one the setup wrote.
-constexpr off_t kLargestList = 1 << 20;
-
-// The whole text of a regular file, opened without following a link and without waiting on a
-// pipe or a device put at its name.
-std::optional<std::string> ReadRegularFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestList) {
-    text.emplace();
-    char buffer[8192];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 || text->size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kLargestList)) {
-        text.reset();
-        break;
-      }
-      if (n == 0) break;
-      text->append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  return text;
-}
 
 // The file the rule found is still there as the setup would have written it: every folder on the
 // way below its root a real folder, not a link, and the file itself something that is not a folder.
@@ -62,10 +33,9 @@ bool StillThere(const os::TListedFile& file) {
 
 QStringList StandingListLines(const fs::path& path, const QString& folder, const fs::path& launcher) {
   QStringList kept;
-  const std::optional<std::string> text = ReadRegularFile(path);
-  if (!text) return kept;
-  const std::vector<std::string> lines = os::SplitListLines(*text);
-  if (!os::HasListMarker(lines)) return kept;
+  const os::TInstallListText list = os::ReadInstallList(path);
+  if (!list.Usable) return kept;
+  const std::vector<std::string>& lines = list.Lines;
 
   // The uninstaller's own rule decides which lines name a file of the installation.
   os::TRemovalScope scope;

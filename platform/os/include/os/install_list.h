@@ -5,6 +5,7 @@
 // installation folder can change it), so a line is taken only when it names, without "." or ".."
 // and without passing through a link, a file below the installation folder, or the one desktop
 // launcher the setup writes.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,23 @@ std::vector<std::string> SplitListLines(const std::string& text);
 
 // True when there is a first line and it is exactly the marker.
 bool HasListMarker(const std::vector<std::string>& lines);
+
+// A list names a few dozen files; anything far larger is not one the setup wrote.
+inline constexpr std::size_t kLargestList = std::size_t{1} << 20;
+
+// An install list as read from disk: its bytes and its lines, or why the file was refused.
+struct TInstallListText {
+  bool Usable = false;
+  std::string Text;                // the file's bytes, when it was read
+  std::vector<std::string> Lines;  // SplitListLines(Text)
+  std::string Refusal;             // empty when Usable; otherwise why, in a few plain words
+};
+
+// Reads the list at path the way every reader of it must: only a regular file, not through a link
+// at its own name, opened without waiting on a pipe or device put there, of at most kLargestList
+// bytes, whose first line is the marker. Nothing else is taken, so a list planted by someone who
+// can write the installation folder cannot block, exhaust or redirect the reader.
+TInstallListText ReadInstallList(const std::filesystem::path& path);
 
 struct TRemovalScope {
   // The installation folder: the folder of the installation's own list, as an absolute path. The
