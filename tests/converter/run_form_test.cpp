@@ -1,4 +1,5 @@
-// The conversion settings dialog: its panels, its option handlers and what it keeps in Setup.ini.
+// The conversion settings dialog: its panels, its option handlers, what it keeps in Setup.ini, and
+// the plan it makes of the main window's choices.
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QTest>
@@ -219,4 +220,44 @@ TEST_F(SettingsDialog, EveryCaptionFitsItsControlAndEveryControlItsPanel) {
       }
     }
   });
+}
+
+TEST_F(SettingsDialog, ThePlanIsMadeOfTheMainWindowsChoicesAndTheDialogsFieldsWithoutTheWindow) {
+  // No main window to read: every value of the window comes in the choices.
+  session.Windows.Form1 = nullptr;
+  const struct {
+    const char* name;
+    bool toTypedFolder;
+    TRunChoices choices;
+    std::string folder;
+  } cases[] = {
+      {"beside the video, a series", false,
+       {"/videos/clip.part1.avi", 120, 90, std::nullopt, TFrameEffect::Invert, 0.5, std::nullopt}, "/videos/"},
+      {"typed folder, a wall", true,
+       {"/videos/clip.part1.avi", 64, 48, rfNone, TFrameEffect::Blue, 30, TWallLayout{3, 4, 6}}, "/srv/out/"},
+  };
+  dialog.Edit1->SetText(QStringLiteral("/srv/out"));
+  dialog.ComboBox1->SetItemIndex(8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.RadioButton1->SetChecked(!c.toTypedFolder);
+    dialog.RadioButton2->SetChecked(c.toTypedFolder);
+    const TConversionPlan plan = dialog.ReadPlan(c.choices);
+    EXPECT_EQ(plan.Format, TOutputFormat::Ico);
+    EXPECT_EQ(plan.ToTypedFolder, c.toTypedFolder);
+    EXPECT_EQ(plan.Folder, c.folder);
+    EXPECT_EQ(plan.Base, "clip.part1");
+    EXPECT_EQ(plan.OutputWidth, c.choices.OutputWidth);
+    EXPECT_EQ(plan.OutputHeight, c.choices.OutputHeight);
+    EXPECT_EQ(plan.Filter, c.choices.Filter);
+    EXPECT_EQ(plan.Effect, c.choices.Effect);
+    EXPECT_EQ(plan.Rate, c.choices.Rate);
+    ASSERT_EQ(plan.Wall.has_value(), c.choices.Wall.has_value());
+    if (plan.Wall) {
+      EXPECT_EQ(plan.Wall->Rows, c.choices.Wall->Rows);
+      EXPECT_EQ(plan.Wall->Columns, c.choices.Wall->Columns);
+      EXPECT_EQ(plan.Wall->Space, c.choices.Wall->Space);
+    }
+  }
+  session.Windows.Form1 = &main;
 }
