@@ -466,10 +466,6 @@ TEST(TurnedClips, APhonesPortraitClipComesOutUpright) {
   EXPECT_GT(meanDifference(FfmpegPictures(clip, "transpose=clock,transpose=clock")), 20.0);
 }
 
-}  // namespace
-
-namespace {
-
 // Pictures that carry their orientation themselves while their stream carries none: an H.264
 // stream with a display orientation message, JPEG pictures with an EXIF orientation. ffmpeg turns
 // each picture as it says; the probe takes the first picture's word for the whole stream (the
@@ -478,11 +474,10 @@ namespace {
 constexpr std::size_t TurnPictureBytes = std::size_t(TurnSourceWidth) * TurnSourceHeight * 3;
 
 // An H.264 stream whose first picture carries a display orientation message (the options of the
-// h264_metadata filter), in an MP4 file; extra: further output arguments.
-std::filesystem::path OrientedH264(const std::string& name, const std::string& orientation,
-                                   const std::string& extra = "") {
+// h264_metadata filter), in an MP4 file.
+std::filesystem::path OrientedH264(const std::string& name, const std::string& orientation) {
   return MakeClip("oriented-" + name, "mp4",
-                  std::string(TurnSource) + " -bsf:v h264_metadata=display_orientation=insert:" + orientation + extra);
+                  std::string(TurnSource) + " -bsf:v h264_metadata=display_orientation=insert:" + orientation);
 }
 
 TEST(OrientedPictures, AnH264DisplayOrientationMessageTurnsEveryPicture) {
