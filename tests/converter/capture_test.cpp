@@ -272,7 +272,8 @@ TEST_F(Capture, ALinkToAFolderAtTheChosenNameIsAFailedWriteAndStaysALink) {
   EXPECT_FALSE(asked);
   EXPECT_EQ(failure, "Cannot create file \"" + link.string() + "\". Is a directory");
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(fs::read_symlink(link), "elsewhere/shots");
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink(link, ec), "elsewhere/shots");
   EXPECT_EQ(Bytes(shots / "inside"), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(shots), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // the link and "elsewhere"

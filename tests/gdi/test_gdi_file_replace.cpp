@@ -150,7 +150,8 @@ TEST(ReplaceFile, ALinkAtTheNameIsReplacedUnlessItLeadsToAFolder) {
         EXPECT_EQ(failure, raising ? "Cannot create file \"" + target.string() + "\". Is a directory" : "Is a directory");
         EXPECT_EQ(fs::is_symlink(target), c.kind == Kind::LinkToFolder);
         if (c.kind == Kind::LinkToFolder) {
-          EXPECT_EQ(fs::read_symlink(target), "../elsewhere/shots");
+          std::error_code ec;
+          EXPECT_EQ(fs::read_symlink(target, ec), "../elsewhere/shots");
         }
         EXPECT_TRUE(fs::is_directory(target));
         if (c.kind == Kind::Folder) {

@@ -502,7 +502,8 @@ TEST_F(EngineRun, ALinkToAFolderAtTheNameIsAFailedWriteAndStaysAsItWas) {
     EXPECT_EQ(fs::is_symlink(name), c.link);
     EXPECT_TRUE(fs::is_directory(name));
     if (c.link) {
-      EXPECT_EQ(fs::read_symlink(name), "elsewhere/shots");
+      std::error_code ec;
+      EXPECT_EQ(fs::read_symlink(name, ec), "elsewhere/shots");
     } else {
       EXPECT_TRUE(fs::is_empty(name));
     }
