@@ -155,6 +155,28 @@ TEST_F(SettingsDialog, RunWithAnEmptyFolderTellsAndStillStoresTheKeysAndCloses) 
   EXPECT_EQ(ReadAll(folder / "Setup.ini"), "# kept\n[Setup]\nOutputDir=\nExtra=1\nOutputOption=1\nOutputFormat=3\n");
 }
 
+// A relative folder typed while the working folder is gone names no folder: the message says so
+// with the folder as typed, rather than asking for a folder the field already holds.
+TEST_F(SettingsDialog, RunWithAFolderInAWorkingFolderThatIsGoneSaysItCannotBeFound) {
+  const fs::path before = fs::current_path();
+  const fs::path gone = folder / "gone";
+  fs::create_directory(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  UseVideo(32, 24, 10, 100, 0, 1);
+  Open([&] {
+    dialog.RadioButton2->SetChecked(true);
+    dialog.Edit1->SetText(QStringLiteral("GIFs"));
+    dialog.ComboBox1->SetItemIndex(7);
+    dialog.QorButton1Click(dialog.QorButton1);
+    EXPECT_NE(dialog.ModalResult(), mrNone);  // the showing ends
+  });
+  fs::current_path(before);
+  EXPECT_EQ(Asked, std::vector<std::string>{"          The folder \"GIFs\" cannot be found!"});
+  EXPECT_EQ(Files(), std::vector<std::string>{"Setup.ini"});
+  EXPECT_EQ(os::TIniFile(folder / "Setup.ini").ReadString("Setup", "OutputDir", "?"), "GIFs");
+}
+
 TEST_F(SettingsDialog, AFailedStoreIsToldAndTheDialogClosesAllTheSame) {
   UseVideo(32, 24, 10, 100, 0, 0.1);
   // A folder stands where Setup.ini should be written.
