@@ -8,6 +8,7 @@
 #include "conversion_fixture.h"
 #include "video_fixtures.h"
 #include "ui/dialogs.h"
+#include "video/av_probe.h"
 
 using namespace conversion_test;
 using namespace video_test;
@@ -220,4 +221,82 @@ TEST_F(EndToEnd, TheWallAndAPlantedUnwritableTarget) {
   EXPECT_EQ(Asked[0].rfind("          1 output file(s) could not be written:\r" + clip.stem().string() + "0.png: ", 0), 0u) << Asked[0];
   EXPECT_TRUE(fs::is_directory(Out(clip.stem().string() + "0.png")));
   EXPECT_EQ(Tool("identify -format '%m %w %h' " + Quoted(Out(clip.stem().string() + "1.png"))), "PNG 160 120");
+}
+
+// Once a run or playback has read the clip to its end, the probe's last decode delivered nothing,
+// while the preview still shows a frame. The capture takes that frame, Previous steps back from it
+// and Play starts again from the selection's start.
+TEST_F(EndToEnd, AfterReadingToTheClipsEndTheWindowGoesOnFromTheFrameItShows) {
+  clip = MakeClip("whole", "mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -g 25 -pix_fmt yuv420p");
+  OpenClip();
+  ASSERT_EQ(session.Video.RangeEnd, 6000000);
+  main.ComboBox1->SetItemIndex(2);  // the nearest pixel: a capture at the clip's size is the frame itself
+  std::vector<QString> boxes;
+  fs::path shot;
+  struct Answerers {
+    ui::MessageBoxHandler box;
+    ui::SaveDialogHandler save;
+    ~Answerers() {
+      ui::SetMessageBoxHandler(box);
+      ui::SetSaveDialogHandler(save);
+    }
+  } before{ui::SetMessageBoxHandler([&](const QString& text, const QString&) { boxes.push_back(text); }),
+           ui::SetSaveDialogHandler([&](const ui::TSaveDialog&) -> std::optional<ui::TSaveAnswer> {
+             return ui::TSaveAnswer{QString::fromStdString(shot.string()), 6};
+           })};
+  const std::string lastFrame = FfmpegFrameAt(clip, "5.96");
+
+  struct Case {
+    const char* how;
+    std::int64_t rangeStart;
+    std::function<void()> readToTheEnd;
+    const char* shown;        // the frame the preview shows then
+    std::int64_t previous;    // the frame Previous shows: the one after the frame 0.8 s back
+    const char* previousFields;
+  } cases[] = {
+      {"a run to the clip's end", 3000000,
+       [this] {
+         fs::remove_all(folder / "out");
+         dialog.bmp_24->SetChecked(true);  // leaves the writers at 24 bits for the capture
+         Convert(3, 1);
+       },
+       "3.04", 2280000, "00:00:02"},
+      {"playback to the end", 0,
+       [this] {
+         main.SeekVideoTo(5000000);
+         main.PLAY_BUTTONClick(main.PLAY_BUTTON);
+       },
+       "5.96", 5200000, "00:00:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    session.Video.RangeStart = c.rangeStart;
+    c.readToTheEnd();
+    ASSERT_FALSE(main.Probe->FrameDecoded);
+    shot = folder / (std::string("shot-") + c.shown + ".bmp");
+    main.CAP_BUTTONClick(main.CAP_BUTTON);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    boxes.clear();
+    const std::string captured =
+        fs::exists(shot) ? Tool("ffmpeg -v error -i " + Quoted(shot) + " -f rawvideo -pix_fmt bgr24 -") : "";
+    EXPECT_GE(Psnr(captured, FfmpegFrameAt(clip, c.shown)), 40);
+    // After the run the probe holds the clip's last frame, which the preview does not show.
+    if (c.rangeStart > 0) {
+      EXPECT_LT(Psnr(captured, lastFrame), 30);
+    }
+
+    main.PREV_BUTTONClick(main.PREV_BUTTON);
+    EXPECT_EQ(main.Probe->CurrentFramePts, c.previous);
+    EXPECT_EQ((main.SH_EDIT->Text() + ":" + main.SM_EDIT->Text() + ":" + main.SS_EDIT->Text()).toStdString(),
+              c.previousFields);
+
+    // From the end again, Play paused at its first chance stands just after the selection's start.
+    c.readToTheEnd();
+    ASSERT_FALSE(main.Probe->FrameDecoded);
+    QTimer::singleShot(0, &main, [this] { main.PAUSE_BUTTONClick(main.PAUSE_BUTTON); });
+    main.PLAY_BUTTONClick(main.PLAY_BUTTON);
+    EXPECT_TRUE(main.Probe->FrameDecoded);
+    EXPECT_GT(main.Probe->CurrentFramePts, c.rangeStart);
+    EXPECT_LE(main.Probe->CurrentFramePts, c.rangeStart + 200000);
+  }
 }
