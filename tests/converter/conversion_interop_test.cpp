@@ -300,3 +300,75 @@ TEST_F(EndToEnd, AfterReadingToTheClipsEndTheWindowGoesOnFromTheFrameItShows) {
     EXPECT_LE(main.Probe->CurrentFramePts, c.rangeStart + 200000);
   }
 }
+
+// A broadcast recording joined from parts changes its picture size on the way: 320 x 240, then
+// 640 x 480, then 320 x 240 again. At "Original Size" every frame comes out at the size the window
+// chose, 320 x 240, and scaled whole: the GIF's screen and frames, each cell of a wall, each still.
+TEST_F(EndToEnd, AStreamThatChangesItsPictureSizeComesOutAtTheChosenSize) {
+  std::string joined;
+  for (auto [size, offset] : {std::pair{"320x240", "0"}, {"640x480", "2"}, {"320x240", "4"}})
+    joined += ReadAll(MakeClip("part", "ts",
+                               std::string("-f lavfi -i testsrc2=size=") + size +
+                                   ":rate=10:duration=2 -c:v libx264 -bf 0 -g 10 -pix_fmt yuv420p -output_ts_offset " + offset));
+  clip = MakeFile("joined.ts", joined);
+  OpenClip();
+  ASSERT_EQ(main.size_info->Caption().toStdString(), "320 x 240");
+  ASSERT_EQ(session.Video.RangeEnd, 6000000);  // twelve samples at 2 a second, four of them 640 x 480
+  const std::size_t frameBytes = 320 * 240 * 3;
+  // The source frame at a time, scaled whole to 320 x 240 by ffmpeg.
+  auto scaled = [this](const char* seconds) {
+    return Tool("ffmpeg -nostdin -v error -i " + Quoted(clip) + " -ss " + seconds +
+                " -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt bgr24 -");
+  };
+  const std::string base = clip.stem().string();
+
+  for (TRadioButton* quality : {dialog.RadioButton4, dialog.RadioButton3}) {  // "General", then "Best"
+    SCOPED_TRACE(quality->text().toStdString());
+    fs::remove_all(folder / "out");
+    quality->SetChecked(true);
+    Convert(0, 2);
+    const fs::path gif = Out(base + ".gif");
+    const std::string info = Tool("gifsicle --info " + Quoted(gif) + " 2>&1");
+    EXPECT_NE(info.find("12 images"), std::string::npos) << info;
+    EXPECT_NE(info.find("logical screen 320x240"), std::string::npos) << info;
+    // Each frame as the GIF shows it, on its screen.
+    const std::string frames = Tool("ffmpeg -v error -i " + Quoted(gif) + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -");
+    EXPECT_EQ(frames.size(), frameBytes * 12);
+    if (frames.size() >= frameBytes * 6) {
+      EXPECT_GE(Psnr(frames.substr(5 * frameBytes, frameBytes), scaled("2.5")), 22);
+    }
+  }
+
+  // The wall: 3 rows of 4 cells, 4 pixels of white around and between them.
+  main.RadioButton2->SetChecked(true);
+  main.row_info->SetValue(3);
+  main.col_info->SetValue(4);
+  main.space_info->SetValue(4);
+  dialog.bmp_24->SetChecked(true);
+  fs::remove_all(folder / "out");
+  Convert(3, 2);
+  const fs::path wall = Out(base + ".bmp");
+  EXPECT_EQ(Tool("identify -format '%w %h' " + Quoted(wall)), "1300 736");
+  for (int c = 0; c <= 4; ++c)
+    EXPECT_EQ(Tool("convert " + Quoted(wall) + " -crop 4x736+" + std::to_string(324 * c) + "+0 -format '%[fx:minima]' info:"), "1")
+        << "the space left of column " << c;
+  for (int r = 0; r <= 3; ++r)
+    EXPECT_EQ(Tool("convert " + Quoted(wall) + " -crop 1300x4+0+" + std::to_string(244 * r) + " -format '%[fx:minima]' info:"), "1")
+        << "the space above row " << r;
+  // The sixth cell (row 2, column 2) holds the sample at 2.5 s.
+  EXPECT_GE(Psnr(Tool("ffmpeg -v error -i " + Quoted(wall) + " -vf crop=320:240:328:248 -f rawvideo -pix_fmt bgr24 -"),
+                 scaled("2.5")),
+            24);
+
+  // A series: every still at 320 x 240.
+  main.RadioButton1->SetChecked(true);
+  fs::remove_all(folder / "out");
+  Convert(7, 2);
+  std::string sizes, expected;
+  for (int k = 0; k < 12; ++k) {
+    const fs::path still = Out(base + (k < 10 ? "0" : "") + std::to_string(k) + ".png");
+    sizes += fs::exists(still) ? Tool("identify -format '%w x %h\\n' " + Quoted(still)) : "none\n";
+    expected += "320 x 240\n";
+  }
+  EXPECT_EQ(sizes, expected);
+}
