@@ -1,5 +1,5 @@
-// The capture: the frame the preview shows, at the output size, with the resample style and the effect
-// chosen in the window, written to a picture file in the format its extension names.
+// The capture: the frame the preview shows, at the output size, with the resample style and the
+// effect chosen in the window, written to a picture file in the format its extension names.
 #include <QFileInfo>
 
 #include <cmath>
