@@ -14,6 +14,7 @@
 #include "controls/qor_button.h"
 #include "controls/qor_image.h"
 #include "effect_catalogue.h"
+#include "gdi/bitmap.h"
 #include "imaging/image_view.h"
 #include "ui/application.h"
 #include "ui/buttons.h"
@@ -137,6 +138,14 @@ public:
   // --- owned for the whole run; released when the window is destroyed ---------------------------
   std::unique_ptr<TAVProbe> Probe;
   std::unique_ptr<TBitmap> FrameBitmap;
+  // The frame the preview shows, at the video's own size, and its time stamp (-1 before the
+  // video's first): what the capture saves and Previous steps back from. The probe's picture, stamp
+  // and decoded flag are those of its last decode: one at the video's end clears the stamp and the
+  // flag while the frame before stays on screen, and a conversion decodes on past the frame shown.
+  struct TShownFrame {
+    TBitmap Picture;
+    std::int64_t Pts = -1;
+  } Shown;
 
   // --- handlers: the window ---------------------------------------------------------------------
   void FormCreate();

@@ -1,5 +1,5 @@
-// The capture: the frame last decoded, at the output size, with the resample style and the effect
-// chosen in the window, written to a picture file in the format its extension names.
+// The capture: the frame the preview shows, at the output size, with the resample style and the
+// effect chosen in the window, written to a picture file in the format its extension names.
 #include <QFileInfo>
 
 #include <cmath>
@@ -50,14 +50,17 @@ void TForm1::SetUpEffectPanelAndCapture() {
 }
 
 void TForm1::CAP_BUTTONClick(QObject*) {
-  // 1. The frame last decoded. Without one there is nothing to save: the capture ends after its
-  // message rather than writing an empty picture.
-  if (!Probe || !Probe->FrameDecoded) {
+  // 1. The frame the preview shows, at the video's own size. The probe's decoded flag cannot say
+  // whether there is one: a decode at the video's end delivers nothing while the frame before stays
+  // on screen, and a conversion decodes on past the frame shown. Only a video that has shown no
+  // frame has nothing to save: the capture ends after its message rather than writing an empty
+  // picture.
+  if (!Probe || Shown.Picture.Empty()) {
     ui::ShowMessage(QStringLiteral("***ReadFrame failed: ") +
                     QString::fromStdString(Probe ? Probe->LastError : std::string()));
     return;
   }
-  Image5->Picture().SetBitmap(BitmapToImage(Probe->LastDecodedFrame()));
+  Image5->Picture().SetBitmap(BitmapToImage(Shown.Picture));
   // 2.–3. As a 24-bit picture into the work image; the holder is emptied again.
   TImageEnView& work = save_image;
   ImageToBitmap(Image5->Picture().Image(), work.IOBitmap());

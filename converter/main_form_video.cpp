@@ -48,6 +48,8 @@ void TForm1::ShowNextFrame() {
   Probe->DecodeNextFrame(kFirstVideoStream);
   if (!Probe->FrameDecoded) return;
   Session.Video.PlayPos += Session.Video.FrameDuration;
+  Shown.Picture.Assign(&Probe->LastDecodedFrame());
+  Shown.Pts = Probe->CurrentFramePts;
   PaintPreview();
 }
 
@@ -135,7 +137,12 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
 
   ui::PumpOnce();
   const bool hadVideo = s.Video.PositionState.FrameCount != 0;
-  if (!Probe->OpenMediaFile(std::filesystem::path(fileName.toStdString()))) {
+  const bool opened = Probe->OpenMediaFile(std::filesystem::path(fileName.toStdString()));
+  // Whatever the outcome, the probe has closed the video before: none of its frames is shown any
+  // more for the capture and the steps to take.
+  Shown.Picture.SetSize(0, 0);
+  Shown.Pts = -1;
+  if (!opened) {
     AskFormatMessage(s, *this);
     path->SetText(QString());
     // The probe closed the video that was open before; the window must not go on offering it.
@@ -207,6 +214,10 @@ void TForm1::PLAY_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
   Timer1.SetEnabled(true);
   s.Flags.Stopped = false;
+  // The video was read to its end (by playback, a conversion or a seek): the probe has no frame to
+  // follow the one shown, and playing starts again from the selection's start.
+  if (Probe && !Probe->FrameDecoded && !Shown.Picture.Empty() && !SeekVideoTo(s.Video.RangeStart))
+    s.Flags.Stopped = true;
   while (!s.Flags.Stopped && Probe) {
     if (Probe->CurrentFramePts == 0 && s.Video.PlayPos >= s.Video.RangeEnd) break;
     if (Probe->CurrentFramePts >= s.Video.RangeEnd) break;
@@ -236,7 +247,8 @@ void TForm1::STOP_BUTTONClick(QObject*) {
 
 void TForm1::PREV_BUTTONClick(QObject*) {
   TConverterSession& s = Session;
-  std::int64_t p = Probe->CurrentFramePts;
+  // Back from the frame on screen, whatever the probe read after it.
+  std::int64_t p = Shown.Pts;
   if (p == 0) p = s.Video.PlayPos;
   p -= 800000;  // 0.8 s back, not one frame
   if (p < 0) return;

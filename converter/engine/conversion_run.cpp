@@ -88,7 +88,9 @@ TConversionRun::TPassEnd TConversionRun::Pass() {
     // hear, not whatever a writer makes of an empty picture.
     if (picture.Empty()) throw Exception(NoFrameReason(video_.LastError()));
     picture.SetPixelFormat(pf24bit);
-    if ((state_.VideoWidth != plan_.OutputWidth || state_.VideoHeight != plan_.OutputHeight) && plan_.Filter)
+    // By the picture's own size, not the stream's: a stream can change its size on the way (a
+    // broadcast recording joined from parts), and the probe hands each picture out at its own.
+    if ((picture.Width() != plan_.OutputWidth || picture.Height() != plan_.OutputHeight) && plan_.Filter)
       GetViewProc(work_).ResampleImage(plan_.OutputWidth, plan_.OutputHeight, *plan_.Filter);
     ApplyOutputEffect(work_, plan_.Effect);
     host_.Pump();

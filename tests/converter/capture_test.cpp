@@ -53,6 +53,7 @@ protected:
       }
     }
     main_.Probe->FrameDecoded = true;
+    main_.Shown.Picture.Assign(&frame);  // on screen, as every frame the window decodes
   }
   void SetOutputSize(int w, int h) {
     // Without a video there is no aspect to couple the two fields with.

@@ -8,6 +8,7 @@
 #include "conversion_fixture.h"
 #include "video_fixtures.h"
 #include "ui/dialogs.h"
+#include "video/av_probe.h"
 
 using namespace conversion_test;
 using namespace video_test;
@@ -220,4 +221,154 @@ TEST_F(EndToEnd, TheWallAndAPlantedUnwritableTarget) {
   EXPECT_EQ(Asked[0].rfind("          1 output file(s) could not be written:\r" + clip.stem().string() + "0.png: ", 0), 0u) << Asked[0];
   EXPECT_TRUE(fs::is_directory(Out(clip.stem().string() + "0.png")));
   EXPECT_EQ(Tool("identify -format '%m %w %h' " + Quoted(Out(clip.stem().string() + "1.png"))), "PNG 160 120");
+}
+
+// Once a run or playback has read the clip to its end, the probe's last decode delivered nothing,
+// while the preview still shows a frame. The capture takes that frame, Previous steps back from it
+// and Play starts again from the selection's start.
+TEST_F(EndToEnd, AfterReadingToTheClipsEndTheWindowGoesOnFromTheFrameItShows) {
+  clip = MakeClip("whole", "mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -g 25 -pix_fmt yuv420p");
+  OpenClip();
+  ASSERT_EQ(session.Video.RangeEnd, 6000000);
+  main.ComboBox1->SetItemIndex(2);  // the nearest pixel: a capture at the clip's size is the frame itself
+  std::vector<QString> boxes;
+  fs::path shot;
+  struct Answerers {
+    ui::MessageBoxHandler box;
+    ui::SaveDialogHandler save;
+    ~Answerers() {
+      ui::SetMessageBoxHandler(box);
+      ui::SetSaveDialogHandler(save);
+    }
+  } before{ui::SetMessageBoxHandler([&](const QString& text, const QString&) { boxes.push_back(text); }),
+           ui::SetSaveDialogHandler([&](const ui::TSaveDialog&) -> std::optional<ui::TSaveAnswer> {
+             return ui::TSaveAnswer{QString::fromStdString(shot.string()), 6};
+           })};
+  const std::string lastFrame = FfmpegFrameAt(clip, "5.96");
+
+  struct Case {
+    const char* how;
+    std::int64_t rangeStart;
+    std::function<void()> readToTheEnd;
+    const char* shown;        // the frame the preview shows then
+    std::int64_t previous;    // the frame Previous shows: the one after the frame 0.8 s back
+    const char* previousFields;
+  } cases[] = {
+      {"a run to the clip's end", 3000000,
+       [this] {
+         fs::remove_all(folder / "out");
+         dialog.bmp_24->SetChecked(true);  // leaves the writers at 24 bits for the capture
+         Convert(3, 1);
+       },
+       "3.04", 2280000, "00:00:02"},
+      {"playback to the end", 0,
+       [this] {
+         main.SeekVideoTo(5000000);
+         main.PLAY_BUTTONClick(main.PLAY_BUTTON);
+       },
+       "5.96", 5200000, "00:00:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    session.Video.RangeStart = c.rangeStart;
+    c.readToTheEnd();
+    ASSERT_FALSE(main.Probe->FrameDecoded);
+    shot = folder / (std::string("shot-") + c.shown + ".bmp");
+    main.CAP_BUTTONClick(main.CAP_BUTTON);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    boxes.clear();
+    const std::string captured =
+        fs::exists(shot) ? Tool("ffmpeg -v error -i " + Quoted(shot) + " -f rawvideo -pix_fmt bgr24 -") : "";
+    EXPECT_GE(Psnr(captured, FfmpegFrameAt(clip, c.shown)), 40);
+    // After the run the probe holds the clip's last frame, which the preview does not show.
+    if (c.rangeStart > 0) {
+      EXPECT_LT(Psnr(captured, lastFrame), 30);
+    }
+
+    main.PREV_BUTTONClick(main.PREV_BUTTON);
+    EXPECT_EQ(main.Probe->CurrentFramePts, c.previous);
+    EXPECT_EQ((main.SH_EDIT->Text() + ":" + main.SM_EDIT->Text() + ":" + main.SS_EDIT->Text()).toStdString(),
+              c.previousFields);
+
+    // From the end again, Play paused at its first chance stands just after the selection's start.
+    c.readToTheEnd();
+    ASSERT_FALSE(main.Probe->FrameDecoded);
+    QTimer::singleShot(0, &main, [this] { main.PAUSE_BUTTONClick(main.PAUSE_BUTTON); });
+    main.PLAY_BUTTONClick(main.PLAY_BUTTON);
+    EXPECT_TRUE(main.Probe->FrameDecoded);
+    EXPECT_GT(main.Probe->CurrentFramePts, c.rangeStart);
+    EXPECT_LE(main.Probe->CurrentFramePts, c.rangeStart + 200000);
+  }
+}
+
+// A broadcast recording joined from parts changes its picture size on the way: 320 x 240, then
+// 640 x 480, then 320 x 240 again. At "Original Size" every frame comes out at the size the window
+// chose, 320 x 240, and scaled whole: the GIF's screen and frames, each cell of a wall, each still.
+TEST_F(EndToEnd, AStreamThatChangesItsPictureSizeComesOutAtTheChosenSize) {
+  std::string joined;
+  for (auto [size, offset] : {std::pair{"320x240", "0"}, {"640x480", "2"}, {"320x240", "4"}})
+    joined += ReadAll(MakeClip("part", "ts",
+                               std::string("-f lavfi -i testsrc2=size=") + size +
+                                   ":rate=10:duration=2 -c:v libx264 -bf 0 -g 10 -pix_fmt yuv420p -output_ts_offset " + offset));
+  clip = MakeFile("joined.ts", joined);
+  OpenClip();
+  ASSERT_EQ(main.size_info->Caption().toStdString(), "320 x 240");
+  ASSERT_EQ(session.Video.RangeEnd, 6000000);  // twelve samples at 2 a second, four of them 640 x 480
+  const std::size_t frameBytes = 320 * 240 * 3;
+  // The source frame at a time, scaled whole to 320 x 240 by ffmpeg.
+  auto scaled = [this](const char* seconds) {
+    return Tool("ffmpeg -nostdin -v error -i " + Quoted(clip) + " -ss " + seconds +
+                " -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt bgr24 -");
+  };
+  const std::string base = clip.stem().string();
+
+  for (TRadioButton* quality : {dialog.RadioButton4, dialog.RadioButton3}) {  // "General", then "Best"
+    SCOPED_TRACE(quality->text().toStdString());
+    fs::remove_all(folder / "out");
+    quality->SetChecked(true);
+    Convert(0, 2);
+    const fs::path gif = Out(base + ".gif");
+    const std::string info = Tool("gifsicle --info " + Quoted(gif) + " 2>&1");
+    EXPECT_NE(info.find("12 images"), std::string::npos) << info;
+    EXPECT_NE(info.find("logical screen 320x240"), std::string::npos) << info;
+    // Each frame as the GIF shows it, on its screen.
+    const std::string frames = Tool("ffmpeg -v error -i " + Quoted(gif) + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -");
+    EXPECT_EQ(frames.size(), frameBytes * 12);
+    if (frames.size() >= frameBytes * 6) {
+      EXPECT_GE(Psnr(frames.substr(5 * frameBytes, frameBytes), scaled("2.5")), 22);
+    }
+  }
+
+  // The wall: 3 rows of 4 cells, 4 pixels of white around and between them.
+  main.RadioButton2->SetChecked(true);
+  main.row_info->SetValue(3);
+  main.col_info->SetValue(4);
+  main.space_info->SetValue(4);
+  dialog.bmp_24->SetChecked(true);
+  fs::remove_all(folder / "out");
+  Convert(3, 2);
+  const fs::path wall = Out(base + ".bmp");
+  EXPECT_EQ(Tool("identify -format '%w %h' " + Quoted(wall)), "1300 736");
+  for (int c = 0; c <= 4; ++c)
+    EXPECT_EQ(Tool("convert " + Quoted(wall) + " -crop 4x736+" + std::to_string(324 * c) + "+0 -format '%[fx:minima]' info:"), "1")
+        << "the space left of column " << c;
+  for (int r = 0; r <= 3; ++r)
+    EXPECT_EQ(Tool("convert " + Quoted(wall) + " -crop 1300x4+0+" + std::to_string(244 * r) + " -format '%[fx:minima]' info:"), "1")
+        << "the space above row " << r;
+  // The sixth cell (row 2, column 2) holds the sample at 2.5 s.
+  EXPECT_GE(Psnr(Tool("ffmpeg -v error -i " + Quoted(wall) + " -vf crop=320:240:328:248 -f rawvideo -pix_fmt bgr24 -"),
+                 scaled("2.5")),
+            24);
+
+  // A series: every still at 320 x 240.
+  main.RadioButton1->SetChecked(true);
+  fs::remove_all(folder / "out");
+  Convert(7, 2);
+  std::string sizes, expected;
+  for (int k = 0; k < 12; ++k) {
+    const fs::path still = Out(base + (k < 10 ? "0" : "") + std::to_string(k) + ".png");
+    sizes += fs::exists(still) ? Tool("identify -format '%w x %h\\n' " + Quoted(still)) : "none\n";
+    expected += "320 x 240\n";
+  }
+  EXPECT_EQ(sizes, expected);
 }
