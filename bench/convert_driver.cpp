@@ -3,12 +3,14 @@
 // GIF at the given quality, or ("Frames") a numbered series of 24-bit PNG stills, the frames as the
 // run hands them to its output before any colour reduction. Prints "<seconds> <fixed-wait seconds>" on one line; the fixed waits
 // are the 60 ms per frame that the "Best" finishing sleeps between frames.
-// The selection runs from the start to <seconds> (the whole clip when left out).
+// The selection runs from the start to <seconds> (the whole clip when left out). A run that fails
+// (the output cannot be written, say) prints its reason on standard error and ends with status 1.
 // Usage: tarnivo_convert_driver <clip> <out folder> General|Good|Best|Frames <frames per second> [seconds]
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,7 +69,14 @@ int main(int argc, char** argv) {
   dialog.ani_delay->SetText(QStringLiteral("100"));
   const auto start = std::chrono::steady_clock::now();
   main.SeekVideoTo(session.Video.RangeStart);
-  dialog.RunConversion();
+  try {
+    dialog.RunConversion();
+  } catch (const std::exception& e) {
+    // What the program shows in its error box (a failure in finishing the output, say), told here
+    // as a failed run rather than an abort.
+    std::fprintf(stderr, "convert_driver: %s\n", e.what());
+    return 1;
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double waits = quality == "Best" ? 0.060 * session.Video.OutputFrameCount : 0.0;
   std::printf("%.3f %.3f\n", seconds, waits);

@@ -31,6 +31,7 @@
 class TAVProbe;
 class TBitmap;
 struct TConverterSession;
+struct TRunChoices;
 
 class TForm1 : public TForm {
 public:
@@ -202,6 +203,10 @@ public:
   void col_infoChange(QObject* sender);
   void space_infoChange(QObject* sender);
   void RUN_BUTTONClick(QObject* sender);
+  // What a conversion run takes of this window, read at once when the settings dialog's Run is
+  // pressed: the opened video, the output size, resample style, effect, rate and layout.
+  // [main_form_choices.cpp]
+  TRunChoices RunChoices() const;
 
   // --- the effect panel and the capture ---------------------------------------------------------
   ui::TSaveDialog SaveDialog1;  // the capture's save dialog: 15 formats, TIFF chosen at first

@@ -79,8 +79,8 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   ui::PumpOnce();
   const QString name = SaveDialog1.FileName;
 
-  // 9. An existing file is overwritten only on OK. A folder at the name is not replaced by any
-  // answer: nothing is asked, and the write below fails with its reason.
+  // 9. An existing file is overwritten only on OK. A folder at the name, or a link that leads to
+  // one, is not replaced by any answer: nothing is asked, and the write below fails with its reason.
   const QFileInfo existing(name);
   if (!name.isEmpty() && existing.exists() && !existing.isDir() && Session.Windows.sure_Form) {
     Tsure_Form& dialog = *Session.Windows.sure_Form;

@@ -5,7 +5,7 @@
 // the folder choice, the folder and the format in "Setup.ini". The class is one form; its parts
 // live in one file per concern:
 //   run_form.cpp            the components, the option panels and their handlers, "Setup.ini"
-//   run_form_plan.cpp       the plan of a run, read from this dialog and the main window
+//   run_form_plan.cpp       the plan of a run, read from this dialog and the main window's choices
 //   run_form_run.cpp        RunConversion: the plan handed to the run, with this dialog as its host
 // The run itself (engine/: conversion_run.*, conversion_outputs/) knows no window and no Qt.
 #include <QColor>
@@ -20,6 +20,7 @@
 #include "conversion_plan.h"
 #include "conversion_video.h"
 #include "message_dialog.h"
+#include "run_choices.h"
 #include "ui/buttons.h"
 #include "ui/color_dialog.h"
 #include "ui/combo_box.h"
@@ -120,6 +121,8 @@ public:
   void RunConversion();
   // What a run takes of this dialog and the main window, read at once. [run_form_plan.cpp]
   TConversionPlan ReadPlan() const;
+  // The plan of the main window's choices and this dialog's own fields; it reads no other window.
+  TConversionPlan ReadPlan(const TRunChoices& choices) const;
 
   // What the last run did, for the caller and the tests: files written, frames or files that
   // could not be written (with the first reason), passes skipped at the overwrite question, frames

@@ -1,7 +1,8 @@
 // The plan of a conversion run: the dialog's format, folder and option panels, and the main
-// window's video, output size, resample style, effect, rate and layout, read once at Run.
+// window's choices (its video, output size, resample style, effect, rate and layout), read once at
+// Run.
 #include "main_form.h"
-#include "resample_style.h"
+#include "run_choices.h"
 #include "run_form.h"
 #include "session_state.h"
 #include "imaging/io_params.h"
@@ -29,8 +30,9 @@ std::optional<int> TiffCompressionOf(const QString& text) {
 
 }  // namespace
 
-TConversionPlan TRUN_FORM::ReadPlan() const {
-  const TForm1& main = *Session.Windows.Form1;
+TConversionPlan TRUN_FORM::ReadPlan() const { return ReadPlan(Session.Windows.Form1->RunChoices()); }
+
+TConversionPlan TRUN_FORM::ReadPlan(const TRunChoices& choices) const {
   TConversionPlan plan;
   plan.Format = OutputFormatOf(ComboBox1->ItemIndex());
   plan.ToTypedFolder = RadioButton2->Checked();
@@ -38,17 +40,15 @@ TConversionPlan TRUN_FORM::ReadPlan() const {
   // that it does not depend on where the program was started from. The field and "Setup.ini" keep
   // the text as typed.
   plan.TypedFolder = os::TypedFolderPath(Edit1->Text().toStdString()).string();
-  const std::string videoPath = main.path->Text().toStdString();
-  plan.Folder = OutputFolderFor(videoPath, plan.ToTypedFolder, plan.TypedFolder);
-  plan.Base = BaseNameOf(videoPath);
+  plan.Folder = OutputFolderFor(choices.VideoPath, plan.ToTypedFolder, plan.TypedFolder);
+  plan.Base = BaseNameOf(choices.VideoPath);
 
-  plan.OutputWidth = main.pic_width->Value();
-  plan.OutputHeight = main.pic_height->Value();
-  plan.Filter = ResampleFilterOfStyle(main.ComboBox1->ItemIndex());
-  plan.Effect = main.ChosenEffect();
-  plan.Rate = main.IPS->Value();
-  if (main.RadioButton2->Checked())
-    plan.Wall = TWallLayout{main.row_info->Value(), main.col_info->Value(), static_cast<double>(main.space_info->Value())};
+  plan.OutputWidth = choices.OutputWidth;
+  plan.OutputHeight = choices.OutputHeight;
+  plan.Filter = choices.Filter;
+  plan.Effect = choices.Effect;
+  plan.Rate = choices.Rate;
+  plan.Wall = choices.Wall;
 
   // Without a quality checked the image keeps its defaults, which are those of "General".
   plan.GifQuality = RadioButton3->Checked()   ? TGifQuality::Best

@@ -1,21 +1,43 @@
 // The dialog's side of a conversion run: RunConversion reads the plan and runs it with the dialog
 // as the host, which answers the run's questions, shows its progress, pumps, passes the stop on,
 // and turns the failures the run reports into the program's messages.
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "conversion_host.h"
 #include "conversion_run.h"
 #include "main_form.h"
 #include "message_form.h"
 #include "os/shell_open.h"
+#include "os/typed_folder.h"
 #include "run_form.h"
 #include "session_state.h"
 #include "ui/cursors.h"
 #include "ui/pump.h"
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// A typed folder keeps its "." and ".." for the system, but a desktop's opener may take ".." as
+// text (GIO does), which after a link is another folder than the one written into: such a folder
+// is handed on as the system reached it. Any other folder goes as it is.
+std::string OpenedFolder(const std::string& folder) {
+  const fs::path path(folder);
+  const bool dotted =
+      std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == "." || part == ".."; });
+  if (!dotted || !path.is_absolute()) return folder;
+  const std::string resolved = os::ResolvedFolderPath(folder).string();
+  return resolved == "/" || folder.back() != '/' ? resolved : resolved + "/";
+}
+
+}  // namespace
+
 class TRUN_FORM::Host : public TConversionHost {
 public:
-  explicit Host(TRUN_FORM& form) : form_(form), session_(form.Session) {}
+  explicit Host(TRUN_FORM& form) : form_(form), session_(form.Session), typedFolder_(form.Edit1->Text()) {}
 
   TAnswer Ask(TMessageMode mode, const std::string& text, const std::string& hint) override {
     TLabel* label = session_.Windows.sure_Form ? session_.Windows.sure_Form->Label1 : nullptr;
@@ -51,6 +73,13 @@ public:
   // What fails in the run reaches the dialog as a value, and the dialog says it in the program's
   // words: the forms turn what reaches them into the program's messages.
   void ReportFolderProblem(TFolderProblem problem) override {
+    const bool typed = typedFolder_.toStdString().find_first_not_of(" \t\r\n") != std::string::npos;
+    if (problem == TFolderProblem::NoneTyped && typed) {
+      // A folder was typed, but it lies in a working folder that is gone: there is no folder by
+      // that name to write into, and asking the user to select one would say the field is empty.
+      form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The folder \"%1\" cannot be found!").arg(typedFolder_));
+      return;
+    }
     form_.Ask(TMessageMode::OkOnly, problem == TFolderProblem::NoneTyped
                                         ? QStringLiteral("          Please select output folder!")
                                         : QStringLiteral("          Error! current path is disabled!"));
@@ -68,11 +97,12 @@ public:
   void ReportSizeTooSmall() override {
     form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The output size must be at least 1 x 1!"));
   }
-  void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, folder); }
+  void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, OpenedFolder(folder)); }
 
 private:
   TRUN_FORM& form_;
   TConverterSession& session_;
+  const QString typedFolder_;  // the folder field as the plan read it
 };
 
 void TRUN_FORM::RunConversion() {

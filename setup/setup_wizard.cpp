@@ -22,7 +22,9 @@ QString ProductWebPage() { return QStringLiteral(TARNIVO_HOME_PAGE); }
 
 QString InstallFolderOf(const QString& text) {
   // No shell reads the text: "~" would otherwise be a folder of that name in the working folder.
-  return QString::fromStdString(os::TypedFolderPath(text.toStdString()).string());
+  // The install list takes only normal paths, so ".." is resolved here as the system would take it
+  // (after a link, the parent of the link's target), not cut away as text.
+  return QString::fromStdString(os::ResolvedFolderPath(text.toStdString()).string());
 }
 
 void TForm1::FormCreate() {

@@ -111,8 +111,9 @@ TConversionRun::TPassEnd TConversionRun::Pass() {
 }
 
 TConversionRun::TOverwrite TConversionRun::AskOverwrite() {
-  // The question is for a file that would be replaced. A folder standing at the name is not
-  // replaced by any answer: the write fails and is reported with the others.
+  // The question is for a file that would be replaced. A folder standing at the name, or a link
+  // that leads to one, is not replaced by any answer: the write fails and is reported with the
+  // others. A link to a file is asked about as the file (the write replaces the link).
   std::error_code ec;
   const bool fileInTheWay = fs::exists(name_, ec) && !fs::is_directory(name_, ec);
   if (!fileInTheWay || answeredForAll_) return TOverwrite::Write;

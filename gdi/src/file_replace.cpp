@@ -128,6 +128,9 @@ std::optional<TFailure> Replace(const fs::path& target, std::optional<fs::perms>
                                 const std::function<void(TStream&)>& write) {
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
+  // A folder is never replaced, also when a link at the name leads to it: the rename would put the
+  // file in the link's place (with the folder's mode bits) where a real folder refuses it.
+  if (exists && S_ISDIR(existing.st_mode)) return TFailure{TStep::Create, EISDIR};
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return TFailure{TStep::Create, errno};
 
   fs::path temporary;

@@ -244,3 +244,37 @@ TEST_F(Capture, AFolderAtTheChosenNameIsAFailedWriteWithoutAQuestion) {
   // Nothing is left beside it either.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
+
+TEST_F(Capture, ALinkToAFolderAtTheChosenNameIsAFailedWriteAndStaysALink) {
+  GiveTheProbeAFrame();
+  SetOutputSize(30, 20);
+  const fs::path shots = dir_ / "elsewhere" / "shots";
+  fs::create_directories(shots);
+  std::ofstream(shots / "inside") << "kept";
+  const fs::path link = Choose("shots.tif", 3);
+  fs::create_symlink("elsewhere/shots", link);
+  bool asked = false;
+  QTimer waiter;
+  waiter.setInterval(5);
+  QObject::connect(&waiter, &QTimer::timeout, [&] {
+    if (!dialog_.Modal()) return;
+    asked = true;
+    dialog_.OK_buttonMouseUp(dialog_.OK_button, ui::TMouseButton::mbLeft, {}, 1, 1);
+  });
+  waiter.start();
+  std::string failure;
+  try {
+    main_.CAP_BUTTONClick(nullptr);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  waiter.stop();
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(failure, "Cannot create file \"" + link.string() + "\". Is a directory");
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::error_code ec;
+  EXPECT_EQ(fs::read_symlink(link, ec), "elsewhere/shots");
+  EXPECT_EQ(Bytes(shots / "inside"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(shots), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // the link and "elsewhere"
+}

@@ -297,12 +297,16 @@ TEST_F(ConversionRun, ATypedFolderUnderTheHomeFolderIsExpandedAndStoredAsTyped) 
   const std::string previous = home ? home : "";
   setenv("HOME", folder.c_str(), 1);
   dialog.RadioButton2->SetChecked(true);
+  // After a link, ".." is the parent of the link's target, for the run and for the folder opened.
+  fs::create_directories(folder / "GIFs" / "sub");
+  fs::create_directory_symlink("GIFs/sub", folder / "Link");
   const struct {
     const char* typed;
     fs::path written;
   } cases[] = {
       {"~/GIFs", folder / "GIFs" / "clip0.png"},
       {"~/GIFs/../More/", folder / "More" / "clip0.png"},
+      {"~/Link/../More/", folder / "GIFs" / "More" / "clip0.png"},
       {"~", folder / "clip0.png"},
   };
   std::vector<std::string> opened;

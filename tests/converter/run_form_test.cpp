@@ -1,4 +1,5 @@
-// The conversion settings dialog: its panels, its option handlers and what it keeps in Setup.ini.
+// The conversion settings dialog: its panels, its option handlers, what it keeps in Setup.ini, and
+// the plan it makes of the main window's choices.
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QTest>
@@ -154,6 +155,28 @@ TEST_F(SettingsDialog, RunWithAnEmptyFolderTellsAndStillStoresTheKeysAndCloses) 
   EXPECT_EQ(ReadAll(folder / "Setup.ini"), "# kept\n[Setup]\nOutputDir=\nExtra=1\nOutputOption=1\nOutputFormat=3\n");
 }
 
+// A relative folder typed while the working folder is gone names no folder: the message says so
+// with the folder as typed, rather than asking for a folder the field already holds.
+TEST_F(SettingsDialog, RunWithAFolderInAWorkingFolderThatIsGoneSaysItCannotBeFound) {
+  const fs::path before = fs::current_path();
+  const fs::path gone = folder / "gone";
+  fs::create_directory(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  UseVideo(32, 24, 10, 100, 0, 1);
+  Open([&] {
+    dialog.RadioButton2->SetChecked(true);
+    dialog.Edit1->SetText(QStringLiteral("GIFs"));
+    dialog.ComboBox1->SetItemIndex(7);
+    dialog.QorButton1Click(dialog.QorButton1);
+    EXPECT_NE(dialog.ModalResult(), mrNone);  // the showing ends
+  });
+  fs::current_path(before);
+  EXPECT_EQ(Asked, std::vector<std::string>{"          The folder \"GIFs\" cannot be found!"});
+  EXPECT_EQ(Files(), std::vector<std::string>{"Setup.ini"});
+  EXPECT_EQ(os::TIniFile(folder / "Setup.ini").ReadString("Setup", "OutputDir", "?"), "GIFs");
+}
+
 TEST_F(SettingsDialog, AFailedStoreIsToldAndTheDialogClosesAllTheSame) {
   UseVideo(32, 24, 10, 100, 0, 0.1);
   // A folder stands where Setup.ini should be written.
@@ -219,4 +242,44 @@ TEST_F(SettingsDialog, EveryCaptionFitsItsControlAndEveryControlItsPanel) {
       }
     }
   });
+}
+
+TEST_F(SettingsDialog, ThePlanIsMadeOfTheMainWindowsChoicesAndTheDialogsFieldsWithoutTheWindow) {
+  // No main window to read: every value of the window comes in the choices.
+  session.Windows.Form1 = nullptr;
+  const struct {
+    const char* name;
+    bool toTypedFolder;
+    TRunChoices choices;
+    std::string folder;
+  } cases[] = {
+      {"beside the video, a series", false,
+       {"/videos/clip.part1.avi", 120, 90, std::nullopt, TFrameEffect::Invert, 0.5, std::nullopt}, "/videos/"},
+      {"typed folder, a wall", true,
+       {"/videos/clip.part1.avi", 64, 48, rfNone, TFrameEffect::Blue, 30, TWallLayout{3, 4, 6}}, "/srv/out/"},
+  };
+  dialog.Edit1->SetText(QStringLiteral("/srv/out"));
+  dialog.ComboBox1->SetItemIndex(8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.RadioButton1->SetChecked(!c.toTypedFolder);
+    dialog.RadioButton2->SetChecked(c.toTypedFolder);
+    const TConversionPlan plan = dialog.ReadPlan(c.choices);
+    EXPECT_EQ(plan.Format, TOutputFormat::Ico);
+    EXPECT_EQ(plan.ToTypedFolder, c.toTypedFolder);
+    EXPECT_EQ(plan.Folder, c.folder);
+    EXPECT_EQ(plan.Base, "clip.part1");
+    EXPECT_EQ(plan.OutputWidth, c.choices.OutputWidth);
+    EXPECT_EQ(plan.OutputHeight, c.choices.OutputHeight);
+    EXPECT_EQ(plan.Filter, c.choices.Filter);
+    EXPECT_EQ(plan.Effect, c.choices.Effect);
+    EXPECT_EQ(plan.Rate, c.choices.Rate);
+    ASSERT_EQ(plan.Wall.has_value(), c.choices.Wall.has_value());
+    if (plan.Wall) {
+      EXPECT_EQ(plan.Wall->Rows, c.choices.Wall->Rows);
+      EXPECT_EQ(plan.Wall->Columns, c.choices.Wall->Columns);
+      EXPECT_EQ(plan.Wall->Space, c.choices.Wall->Space);
+    }
+  }
+  session.Windows.Form1 = &main;
 }

@@ -96,4 +96,26 @@ std::string ClipName(const ::testing::TestParamInfo<Clip>& info) { return ClipTe
 
 INSTANTIATE_TEST_SUITE_P(Containers, WindowInterop, ::testing::ValuesIn(Clips), ClipName);
 
+// A clip whose first picture carries its orientation itself (an H.264 display orientation
+// message), its stream none: the window gives the size of ffmpeg's own turned picture.
+class OrientedWindow : public ::testing::Test, public ConverterWindow {};
+
+TEST_F(OrientedWindow, ThePicturesOwnOrientationGivesTheUprightSize) {
+  const auto clip = MakeClip("oriented-window", "mp4",
+                             "-f lavfi -i testsrc2=size=320x180:rate=25:duration=2 -c:v libx264 -pix_fmt yuv420p "
+                             "-bsf:v h264_metadata=display_orientation=insert:rotate=90");
+  int status = 0;
+  const std::string upright = RunCommand("ffmpeg -nostdin -v error -i " + Quoted(clip) +
+                                             " -frames:v 1 -c:v png -f image2pipe - | identify -format '%w x %h' -",
+                                         status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(upright, "180 x 320");
+  Open(clip);
+  ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+  EXPECT_EQ(form->size_info->Caption().toStdString(), upright);
+  EXPECT_EQ(form->aspect_info->Caption().toStdString(), ".56 : 1");
+  EXPECT_EQ(form->pic_width->Value(), 180);
+  EXPECT_EQ(form->pic_height->Value(), 320);
+}
+
 }  // namespace

@@ -99,6 +99,82 @@ TEST(ReplaceFile, PlacesThatCannotBeWrittenAreRefused) {
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
+// What stands at the name decides: a folder is refused before anything is made, whether it is
+// there itself or a link leads to it, and the link stays; a link to a file or to nothing is
+// replaced by the new file, and what it named is left alone.
+TEST(ReplaceFile, ALinkAtTheNameIsReplacedUnlessItLeadsToAFolder) {
+  enum class Kind { Folder, LinkToFolder, LinkToFile, Dangling };
+  const struct {
+    const char* name;
+    Kind kind;
+    bool refused;
+    unsigned mode;  // of the new file, under a umask of 022
+  } cases[] = {
+      {"folder", Kind::Folder, true, 0},
+      {"link to a folder", Kind::LinkToFolder, true, 0},
+      {"link to a file", Kind::LinkToFile, false, 0604},
+      {"dangling link", Kind::Dangling, false, 0644},
+  };
+  const mode_t umaskBefore = ::umask(022);
+  for (const auto& c : cases) {
+    for (const bool raising : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (raising ? ", raising face" : ", error-code face"));
+      const fs::path dir = FreshDir(std::string("links-") + std::to_string(static_cast<int>(c.kind)));
+      const fs::path out = dir / "out", elsewhere = dir / "elsewhere", target = out / "clip.gif";
+      fs::create_directories(out);
+      fs::create_directories(elsewhere / "shots");
+      ::chmod((elsewhere / "shots").c_str(), 0755);
+      WriteText(elsewhere / "shots" / "inside", "kept");
+      WriteText(elsewhere / "named", "named file");
+      ::chmod((elsewhere / "named").c_str(), 0604);
+      switch (c.kind) {
+        case Kind::Folder: fs::create_directory(target); break;
+        case Kind::LinkToFolder: fs::create_symlink("../elsewhere/shots", target); break;
+        case Kind::LinkToFile: fs::create_symlink("../elsewhere/named", target); break;
+        case Kind::Dangling: fs::create_symlink("../elsewhere/none", target); break;
+      }
+
+      std::string failure;
+      if (raising) {
+        try {
+          ReplaceFile(target, [](TStream& s) { WriteString(s, "new"); });
+        } catch (const EFCreateError& e) {
+          failure = e.what();
+        }
+      } else {
+        std::error_code ec;
+        if (!ReplaceFile(target, "new", std::nullopt, ec)) failure = ec.message();
+      }
+
+      if (c.refused) {
+        EXPECT_EQ(failure, raising ? "Cannot create file \"" + target.string() + "\". Is a directory" : "Is a directory");
+        EXPECT_EQ(fs::is_symlink(target), c.kind == Kind::LinkToFolder);
+        if (c.kind == Kind::LinkToFolder) {
+          std::error_code ec;
+          EXPECT_EQ(fs::read_symlink(target, ec), "../elsewhere/shots");
+        }
+        EXPECT_TRUE(fs::is_directory(target));
+        if (c.kind == Kind::Folder) {
+          EXPECT_TRUE(fs::is_empty(target));
+        }
+      } else {
+        EXPECT_EQ(failure, "");
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(ReadText(target), "new");
+        EXPECT_EQ(ModeOf(target), c.mode);
+      }
+      // Nothing is made beside the name, and what a link led to is as it was.
+      EXPECT_EQ(FolderNames(out), (std::set<std::string>{"clip.gif"}));
+      EXPECT_EQ(FolderNames(elsewhere), (std::set<std::string>{"named", "shots"}));
+      EXPECT_EQ(FolderNames(elsewhere / "shots"), (std::set<std::string>{"inside"}));
+      EXPECT_EQ(ModeOf(elsewhere / "shots"), 0755u);
+      EXPECT_EQ(ReadText(elsewhere / "named"), "named file");
+      EXPECT_EQ(ModeOf(elsewhere / "named"), 0604u);
+    }
+  }
+  ::umask(umaskBefore);
+}
+
 // The face that answers with an error code: the bytes as they are, the permission bits named
 // (the umask does not apply to them), and a failure as its reason.
 TEST(ReplaceFile, TheErrorCodeFaceWritesTheBytesWithTheNamedModeAndSaysWhyItFailed) {

@@ -178,6 +178,11 @@ TEST_F(Wizard, TheReadyPageShowsTheFolderThatIsWrittenForATypedPath) {
   fs::create_directories(work);
   ASSERT_EQ(chdir(work.c_str()), 0);
   const std::string h = home.Home.string(), w = work.string();
+  // A ".." after a link is the parent of the link's target, as the system takes it.
+  fs::create_directories(home.Home / "a");
+  fs::create_directories(home.Home / "b" / "c");
+  fs::create_directory_symlink("../b/c", home.Home / "a" / "link");
+  const std::string real = fs::canonical(home.Home).string();
   const struct {
     const char* typed;
     std::string shown;
@@ -185,6 +190,7 @@ TEST_F(Wizard, TheReadyPageShowsTheFolderThatIsWrittenForATypedPath) {
       {"~/Tarnivo", h + "/Tarnivo"}, {"~", h},  {"~/", h}, {"~//a/./b/../Tarnivo/", h + "/a/Tarnivo"},
       {"Tarnivo", w + "/Tarnivo"},   {"./x/../Tarnivo", w + "/Tarnivo"}, {"~other/Tarnivo", w + "/~other/Tarnivo"},
       {"/srv//Tarnivo/", "/srv/Tarnivo"}, {"/", "/"},
+      {"~/a/link/../Tarnivo", real + "/b/Tarnivo"}, {"~/a/link/./../../a/Tarnivo", real + "/a/Tarnivo"},
   };
   ToReadyPage();
   for (const auto& c : cases) {

@@ -12,6 +12,10 @@
 //   changed, so other threads creating files are not disturbed).
 // - A target that exists but may not be written by this process is refused, as opening it for
 //   writing would be, even where the folder would allow the rename.
+// - A target that is a folder, or a link that leads to one, is refused ("Is a directory") before
+//   anything is made, and the link stays as it was. A link to a file, or one that leads nowhere, is
+//   itself replaced by the new file and the file it named stays as it was; where the caller names
+//   no bits, the new file takes those of the file the link leads to.
 // - A file system that cannot sync a file at all is no failure of the write.
 // - The temporary file is hidden and named after the target, shortened where a long name would
 //   not leave room for its suffix within a file name's 255 bytes.

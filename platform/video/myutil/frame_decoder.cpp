@@ -1,5 +1,7 @@
 #include "frame_decoder.h"
 
+#include <utility>
+
 #include "media_limits.h"
 
 FrameDecoder::~FrameDecoder() {
@@ -42,8 +44,19 @@ bool FrameDecoder::Open(AVFormatContext* format, int index, std::string& error) 
 void FrameDecoder::Flush() {
   if (codec_) avcodec_flush_buffers(codec_);
   if (packetPending_) av_packet_unref(packet_);
-  packetPending_ = drainSent_ = ended_ = held_ = false;
+  packetPending_ = drainSent_ = ended_ = held_ = heldFailure_ = false;
+  heldError_.clear();
   refusal_.clear();
+}
+
+FrameDecoder::Result FrameDecoder::Peek(AVFrame*& picture, std::string& error) {
+  const Result result = Next(picture, error);
+  if (result == Result::Picture) held_ = true;
+  if (result == Result::Failed) {
+    heldFailure_ = true;
+    heldError_ = error;
+  }
+  return result;
 }
 
 FrameDecoder::Result FrameDecoder::Next(AVFrame*& picture, std::string& error) {
@@ -51,6 +64,12 @@ FrameDecoder::Result FrameDecoder::Next(AVFrame*& picture, std::string& error) {
     held_ = false;
     picture = frame_;
     return Result::Picture;
+  }
+  if (heldFailure_) {
+    heldFailure_ = false;
+    error = std::move(heldError_);
+    heldError_.clear();
+    return Result::Failed;
   }
   if (ended_) return Result::EndOfStream;
   int failures = 0;

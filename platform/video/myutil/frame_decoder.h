@@ -26,6 +26,10 @@ public:
   // Gives the picture Next has just returned out once more on the next call.
   void Hold() { held_ = true; }
 
+  // Next, whose outcome the next call of Next gives once more: the picture, or the failure with
+  // its reason (the end of the input stays reached anyway), as if it had not been looked at.
+  Result Peek(AVFrame*& picture, std::string& error);
+
   // The reason the decoder gave for the last packet or picture it refused since it last gave out
   // a picture (empty when it refused none): at the end of the input, why nothing more came.
   const std::string& Refusal() const { return refusal_; }
@@ -46,5 +50,7 @@ private:
   bool drainSent_ = false;      // the end of input has been signalled to the decoder
   bool ended_ = false;          // the decoder has given out its last picture
   bool held_ = false;           // frame_ is to be returned again
+  bool heldFailure_ = false;    // the failure in heldError_ is to be returned again
+  std::string heldError_;
   std::string refusal_;
 };

@@ -79,8 +79,25 @@ std::unique_ptr<MediaFile> MediaFile::Open(const char* path, const char* formatN
   }
   if (media->videoIndex_ >= 0 && !media->decoder_.Open(media->format_, media->videoIndex_, error))
     return nullptr;
-  if (media->videoIndex_ >= 0) media->orientation_ = OrientationOf(media->Video());
+  if (media->videoIndex_ >= 0) media->FindOrientation();
   return media;
+}
+
+void MediaFile::FindOrientation() {
+  std::int32_t matrix[9];
+  if (DisplayMatrixOf(Video(), matrix)) {
+    orientation_ = OrientationOfMatrix(matrix);
+    return;
+  }
+  // Pictures can carry their orientation themselves (a JPEG's EXIF orientation, an H.264 display
+  // orientation message), and often only the first one does: its word holds for the whole stream,
+  // so that every picture, and the size reported from now on, keep one shape. The picture looked
+  // at is the first one delivered, so the look costs no decoding of its own unless a seek comes
+  // first.
+  AVFrame* first = nullptr;
+  std::string ignored;
+  if (decoder_.Peek(first, ignored) == FrameDecoder::Result::Picture && DisplayMatrixOf(first, matrix))
+    orientation_ = OrientationOfMatrix(matrix);
 }
 
 bool MediaFile::DeclaresTooLargeAPicture() const {

@@ -1,6 +1,6 @@
 #pragma once
 // One open video file: its container, the first video stream and the decoding road to BGR pictures,
-// turned upright as the stream asks.
+// turned upright as the stream or its first picture asks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,12 +33,16 @@ private:
   AVStream* Video() const { return format_->streams[videoIndex_]; }
   // Whether the first video stream declares a picture beyond the limits of media_limits.h.
   bool DeclaresTooLargeAPicture() const;
+  // The turn the stream's display matrix asks for or, where the stream has none, the first
+  // picture's own.
+  void FindOrientation();
 
   AVFormatContext* format_ = nullptr;  // owned
   int videoIndex_ = -1;                // -1: the file has no video stream
   FrameDecoder decoder_;
   BgrConverter converter_;
-  // The turn the stream's display matrix asks for; every picture and the reported size are upright.
+  // The turn the stream or its first picture asks for; every picture and the reported size are
+  // upright.
   PictureOrientation orientation_;
   PictureTurner turner_;
   std::int64_t lastPtsUs_ = -1;

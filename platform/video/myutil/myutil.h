@@ -34,7 +34,8 @@ extern "C" {
 typedef struct myutil_media myutil_media;
 
 /* Sizes and pictures are as the video is shown: turned (and mirrored) as the stream's display
-   matrix asks, so a clip stored on its side comes out upright. */
+   matrix asks, or where it has none the first picture's own (a JPEG's EXIF orientation), so a clip
+   stored on its side comes out upright. */
 typedef struct myutil_video_info {
   int32_t width, height;        /* pixels, upright */
   int32_t rate_num, rate_den;   /* frames per second as a fraction; -1 each when not reported */

@@ -1,7 +1,6 @@
 #include "picture_orientation.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -11,29 +10,38 @@ namespace {
 // the rows being read and written in the cache together.
 constexpr int Tile = 32;
 
-std::int32_t Negated(std::int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; }
+bool CopyMatrix(const std::uint8_t* data, std::size_t size, std::int32_t matrix[9]) {
+  if (!data || size < sizeof(std::int32_t) * 9) return false;
+  std::memcpy(matrix, data, sizeof(std::int32_t) * 9);
+  return true;
+}
 
 }  // namespace
+
+bool DisplayMatrixOf(const AVStream* stream, std::int32_t matrix[9]) {
+  std::size_t size = 0;
+  const std::uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  return CopyMatrix(data, size, matrix);
+}
+
+bool DisplayMatrixOf(const AVFrame* picture, std::int32_t matrix[9]) {
+  const AVFrameSideData* side = av_frame_get_side_data(picture, AV_FRAME_DATA_DISPLAYMATRIX);
+  return side && CopyMatrix(side->data, side->size, matrix);
+}
 
 PictureOrientation OrientationOfMatrix(const std::int32_t matrix[9]) {
   // The matrix maps a source pixel (x, y), y counted downwards, to (a x + c y, b x + d y) on the
   // screen, shifted into place.
   const double a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
-  const bool mirrored = a * d - b * c < 0;
-  // A mirrored matrix is a turn with its first column negated, as FFmpeg composes a horizontal
-  // flip; the turn alone gives the angle.
-  std::int32_t turn[9];
-  std::memcpy(turn, matrix, sizeof turn);
-  if (mirrored) {
-    turn[0] = Negated(turn[0]);
-    turn[3] = Negated(turn[3]);
-  }
-  const double angle = av_display_rotation_get(turn);
+  // FFmpeg's own turning rounds the matrix's angle to whole degrees and turns by quarters only
+  // where that lands on one exactly, so a turn counts within half a degree of a quarter. A mirror
+  // does not move the angle off its quarter; the signs below tell it.
+  const double angle = av_display_rotation_get(matrix);
   if (std::isnan(angle)) return {};
-  const double quarters = std::nearbyint(angle / 90);
-  if (std::fabs(angle - 90 * quarters) >= 1.0) return {};
+  const double degrees = std::round(angle);
+  if (std::fmod(degrees, 90) != 0) return {};
   PictureOrientation o;
-  if (std::fmod(std::fabs(quarters), 2) == 0) {
+  if (std::fmod(degrees, 180) == 0) {
     o.mirrorX = a < 0;
     o.mirrorY = d < 0;
   } else {
@@ -43,15 +51,6 @@ PictureOrientation OrientationOfMatrix(const std::int32_t matrix[9]) {
     o.mirrorY = b < 0;
   }
   return o;
-}
-
-PictureOrientation OrientationOf(const AVStream* stream) {
-  std::size_t size = 0;
-  const std::uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-  std::int32_t matrix[9];
-  if (!data || size < sizeof matrix) return {};
-  std::memcpy(matrix, data, sizeof matrix);
-  return OrientationOfMatrix(matrix);
 }
 
 bool PictureTurner::Turn(const PictureOrientation& o, const PictureBuffer& source, std::string& error) {

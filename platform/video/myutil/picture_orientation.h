@@ -1,6 +1,6 @@
 #pragma once
-// The turn and mirror a video stream's display matrix asks for, applied to 24-bit pictures, so that
-// a phone's portrait clip, stored on its side, comes out upright as players show it.
+// The turn and mirror a display matrix asks for, applied to 24-bit pictures, so that a phone's
+// portrait clip or a photo taken on its side, stored so, comes out upright as players show it.
 #include <cstdint>
 #include <string>
 #include "ffmpeg.h"
@@ -18,10 +18,13 @@ struct PictureOrientation {
   bool Upright() const { return !swapAxes && !mirrorX && !mirrorY; }
 };
 
-// What the stream's display matrix asks for. A stream without one, or one whose turn is not within
-// a degree of a quarter-turn multiple (FFmpeg's own tolerance), is shown as stored.
-PictureOrientation OrientationOf(const AVStream* stream);
-// The same for a display matrix itself (9 numbers, 16.16 and 2.30 fixed point, as FFmpeg has it).
+// The display matrix the stream carries, or one picture carries (a JPEG's EXIF orientation, an
+// H.264 display orientation message), into matrix; false without one.
+bool DisplayMatrixOf(const AVStream* stream, std::int32_t matrix[9]);
+bool DisplayMatrixOf(const AVFrame* picture, std::int32_t matrix[9]);
+// What a display matrix (9 numbers, 16.16 and 2.30 fixed point, as FFmpeg has it) asks for. A turn
+// that is not a quarter-turn multiple once rounded to whole degrees, as FFmpeg's own turning takes
+// it, leaves the picture as stored.
 PictureOrientation OrientationOfMatrix(const std::int32_t matrix[9]);
 
 // Turns converted pictures upright into a buffer of its own.

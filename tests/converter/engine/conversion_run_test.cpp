@@ -454,6 +454,66 @@ TEST_F(EngineRun, AFinishThatFailsLeavesTheRunWithItsWholeText) {
   }
 }
 
+// A link that leads to a folder stands in the way as the folder itself does: nothing is asked,
+// the write fails with the folder's reason (reported for a file of a series, raised from the
+// finish for the animated GIF), and the link and the folder are as they were, with nothing beside.
+TEST_F(EngineRun, ALinkToAFolderAtTheNameIsAFailedWriteAndStaysAsItWas) {
+  const struct {
+    const char* name;
+    TOutputFormat format;
+    const char* file;
+    bool link;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"series, folder", TOutputFormat::Png, "clip0.png", false, {"clip0.png", "clip1.png", "elsewhere"}},
+      {"series, link", TOutputFormat::Png, "clip0.png", true, {"clip0.png", "clip1.png", "elsewhere"}},
+      {"animated GIF, folder", TOutputFormat::AnimatedGif, "clip.gif", false, {"clip.gif", "elsewhere"}},
+      {"animated GIF, link", TOutputFormat::AnimatedGif, "clip.gif", true, {"clip.gif", "elsewhere"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ClearRecords();
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+    const fs::path name = folder / c.file, shots = folder / "elsewhere" / "shots";
+    fs::create_directories(shots);
+    std::ofstream(shots / "inside") << "kept";
+    if (c.link)
+      fs::create_symlink("elsewhere/shots", name);
+    else
+      fs::create_directory(name);
+    UseVideo(32, 24, 10, 100, 0, 2);
+    const std::string reason = "Cannot create file \"" + name.string() + "\". Is a directory";
+    std::string raised;
+    try {
+      RunWith(c.format, 1);
+    } catch (const std::exception& e) {
+      raised = e.what();
+    }
+    if (c.format == TOutputFormat::Png) {
+      EXPECT_EQ(raised, "");
+      ASSERT_EQ(host.Unwritten.size(), 1u);
+      EXPECT_EQ(host.Unwritten[0].FirstFailure, std::string(c.file) + ": " + reason);
+      EXPECT_EQ(host.Texts(), std::vector<std::string>{kFinish});
+    } else {
+      EXPECT_EQ(raised, reason);
+      EXPECT_TRUE(host.Asked.empty());
+      EXPECT_TRUE(host.Unwritten.empty());
+    }
+    EXPECT_EQ(fs::is_symlink(name), c.link);
+    EXPECT_TRUE(fs::is_directory(name));
+    if (c.link) {
+      std::error_code ec;
+      EXPECT_EQ(fs::read_symlink(name, ec), "elsewhere/shots");
+    } else {
+      EXPECT_TRUE(fs::is_empty(name));
+    }
+    EXPECT_EQ(Files(), c.files);
+    std::vector<std::string> inShots;
+    for (const auto& e : fs::directory_iterator(shots)) inShots.push_back(e.path().filename().string());
+    EXPECT_EQ(inShots, std::vector<std::string>{"inside"});
+  }
+}
+
 TEST_F(EngineRun, ASingleFileWrittenWithoutSomeOfItsFramesSaysHowManyAndWhy) {
   // Five passes; the third finds no picture. The file stands with the other four frames, and the
   // report says so instead of calling it unwritten; the finish question follows.

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../setup/install_env.h"
 #include "gdi/file_replace.h"
@@ -157,7 +159,7 @@ namespace {
 
 // Starts a program with SIGXFSZ at its default, a home of its own, its output in a file and the
 // given file-size limit.
-pid_t Start(const fs::path& program, const fs::path& home, rlim_t limit) {
+pid_t Start(const fs::path& program, const fs::path& home, rlim_t limit, const std::vector<std::string>& args = {}) {
   const fs::path output = home / "output.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -174,7 +176,10 @@ pid_t Start(const fs::path& program, const fs::path& home, rlim_t limit) {
     }
     const rlimit r{limit, limit};
     setrlimit(RLIMIT_FSIZE, &r);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;
@@ -234,5 +239,27 @@ TEST(FileSizeLimit, EveryBenchmarkDriverIgnoresTheSignalFromItsStart) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     EXPECT_EQ(fs::file_size(home / "output.txt"), 0u);
   }
+}
+
+// A conversion whose output cannot be written ends the conversion driver with the reason and status
+// 1, as a failed run, and leaves no half-written file.
+TEST(FileSizeLimit, TheConversionDriverTellsAFailedWriteAndEndsWithStatusOne) {
+  const fs::path home = Scratch("driver-full-disk");
+  const fs::path clip = home / "clip.mp4", out = home / "out";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=10:duration=2 "
+                         "-c:v libx264 -pix_fmt yuv420p " + install_test::Quoted(clip)).c_str()),
+            0);
+  const pid_t pid = Start(fs::path(TARNIVO_BENCH_DIR) / "tarnivo_convert_driver", home, 64 * 1024,
+                          {clip.string(), out.string(), "General", "10"});
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string output = ReadFile(home / "output.txt");
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << ": " << output;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ": " << output;
+  const fs::path gif = out / "clip.gif";
+  EXPECT_NE(output.find("convert_driver: Cannot write file \"" + gif.string() + "\". File too large\n"), std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::is_empty(out));
 }
 #endif

@@ -325,6 +325,31 @@ TEST_F(LoadedProbe, PicturesKeepTheirOwnSizeWhenTheStreamChangesSize) {
   EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{160, 120}, {320, 240}}));
 }
 
+// A run of damaged pictures at the start: the first decode gives up after 256 of them with FFmpeg's
+// reason, and the next goes on to the first sound picture, however the file was looked at when
+// it opened.
+TEST_F(LoadedProbe, DamagedPicturesAtTheStartFailTheFirstDecodeWithTheirReason) {
+  std::string bytes = ReadBytes(MakeClip("damaged-start", "avi",
+                                         "-f lavfi -i testsrc2=size=16x16:rate=25 -frames:v 310 -c:v mjpeg"));
+  // The pictures are the chunks of the "movi" list; the first 300 are blanked out.
+  std::size_t at = bytes.find("movi");
+  ASSERT_NE(at, std::string::npos);
+  at += 4;
+  for (int blanked = 0; blanked < 300; ++blanked) {
+    ASSERT_LE(at + 8, bytes.size());
+    ASSERT_EQ(bytes.substr(at, 4), "00dc");
+    const std::size_t size = std::uint8_t(bytes[at + 4]) | std::uint8_t(bytes[at + 5]) << 8 |
+                             std::uint8_t(bytes[at + 6]) << 16 | std::size_t(std::uint8_t(bytes[at + 7])) << 24;
+    std::fill_n(bytes.begin() + std::ptrdiff_t(at + 8), size, '\0');
+    at += 8 + size + size % 2;
+  }
+  ASSERT_TRUE(probe.OpenMediaFile(MakeFile("damaged-start.avi", bytes))) << probe.LastError;
+  EXPECT_FALSE(probe.DecodeNextFrame(-1));
+  EXPECT_EQ(probe.LastError, "Invalid data found when processing input");
+  ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+  EXPECT_EQ(probe.CurrentFramePts, 12000000);  // the 301st picture at 25 a second
+}
+
 TEST_F(LoadedProbe, AFileWithoutVideoOpensButHasNoVideoValuesAndNoFrames) {
   const std::filesystem::path files[] = {
       MakeClip("tone", "m4a", "-f lavfi -i sine=duration=1.5 -c:a aac"),

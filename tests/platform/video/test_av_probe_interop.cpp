@@ -315,6 +315,7 @@ TEST(ProbeColours, MeanPerChannelAgreesWithAnExactRgbConversion) {
 const char* const TurnSource =
     "-f lavfi -i testsrc2=size=98x42:rate=10:duration=1 -vf format=yuv444p,crop=97:41:0:0 -c:v libx264 -qp 0";
 constexpr int TurnSourceWidth = 97, TurnSourceHeight = 41;
+constexpr double Degree = 3.14159265358979323846 / 180;
 
 // Every picture of the clip as ffmpeg gives it, in raw blue-green-red; vf runs before the
 // conversion, after the turn ffmpeg itself applies unless autorotate is off.
@@ -395,8 +396,9 @@ std::filesystem::path WithDisplayMatrix(const std::filesystem::path& path, const
   return MakeFile(name + ".mp4", bytes);
 }
 
-// A display matrix with a mirror, against ffmpeg's filters for the same turn and mirror (this
-// ffmpeg's own turning leaves a mirror out). The matrix maps a pixel (x, y) to (a x + c y, b x + d y).
+// A display matrix with a mirror, against ffmpeg's filters for the same turn and mirror and against
+// ffmpeg's own turning, which applies mirrors too. The matrix maps a pixel (x, y) to
+// (a x + c y, b x + d y).
 TEST(TurnedClips, AMirrorInTheMatrixIsApplied) {
   const auto source = MakeClip("turn-source", "mp4", TurnSource);
   struct Case {
@@ -410,8 +412,11 @@ TEST(TurnedClips, AMirrorInTheMatrixIsApplied) {
       {"upside-down-mirrored", 1, 0, 0, -1, "vflip", false},
       {"transposed", 0, 1, 1, 0, "transpose=cclock_flip", true},
       {"anti-transposed", 0, -1, -1, 0, "transpose=clock_flip", true},
-      // Without a mirror the same way of writing the matrix gives the turns ffmpeg applies itself.
+      // Without a mirror the same way of writing the matrix gives the turns ffmpeg applies itself,
+      // within half a degree, as ffmpeg rounds the angle to whole degrees first.
       {"clockwise", 0, 1, -1, 0, "transpose=clock", true},
+      {"nearly-clockwise", std::cos(89.6 * Degree), std::sin(89.6 * Degree), -std::sin(89.6 * Degree),
+       std::cos(89.6 * Degree), "transpose=clock", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -420,17 +425,20 @@ TEST(TurnedClips, AMirrorInTheMatrixIsApplied) {
     const int height = c.quarter ? TurnSourceWidth : TurnSourceHeight;
     const std::string reference = FfmpegPictures(clip, c.filter, false);
     ASSERT_EQ(reference.size(), std::size_t(width) * std::size_t(height) * 3 * 10);
+    EXPECT_TRUE(reference == FfmpegPictures(clip, "")) << "ffmpeg's own turning differs from its filters";
     EXPECT_TRUE(ProbePictures(clip, width, height) == reference) << "the probe's pictures differ from ffmpeg's";
   }
 }
 
-// A turn that is no quarter-turn multiple, or a matrix that maps the picture onto a line, leaves
-// the pictures as stored, byte for byte.
+// A turn that is no quarter-turn multiple in whole degrees (ffmpeg's own test), or a matrix that
+// maps the picture onto a line, leaves the pictures as stored, byte for byte.
 TEST(TurnedClips, AMatrixOfNoQuarterTurnLeavesThePicturesAsStored) {
   const auto source = MakeClip("turn-source", "mp4", TurnSource);
   const std::string stored = FfmpegPictures(source, "", false);
   const double r = std::sqrt(0.5);
-  for (const auto& [name, a, b, c, d] : {std::tuple{"eighth", r, r, -r, r}, std::tuple{"flat", 1.0, 0.0, 0.0, 0.0}}) {
+  const double past = 90.6 * Degree;
+  for (const auto& [name, a, b, c, d] : {std::tuple{"eighth", r, r, -r, r}, std::tuple{"flat", 1.0, 0.0, 0.0, 0.0},
+                                         std::tuple{"past-a-quarter", std::cos(past), std::sin(past), -std::sin(past), std::cos(past)}}) {
     SCOPED_TRACE(name);
     const auto clip = WithDisplayMatrix(source, std::string("matrix-") + name, a, b, c, d);
     EXPECT_TRUE(ProbePictures(clip, TurnSourceWidth, TurnSourceHeight) == stored);
@@ -456,6 +464,134 @@ TEST(TurnedClips, APhonesPortraitClipComesOutUpright) {
   };
   EXPECT_LT(meanDifference(reference), 1.0);
   EXPECT_GT(meanDifference(FfmpegPictures(clip, "transpose=clock,transpose=clock")), 20.0);
+}
+
+// Pictures that carry their orientation themselves while their stream carries none: an H.264
+// stream with a display orientation message, JPEG pictures with an EXIF orientation. ffmpeg turns
+// each picture as it says; the probe takes the first picture's word for the whole stream (the
+// message of an H.264 stream often comes with its first picture only), and reports the size at
+// open upright too. The sources are 4:4:4 at an odd size, as for the turned clips above.
+constexpr std::size_t TurnPictureBytes = std::size_t(TurnSourceWidth) * TurnSourceHeight * 3;
+
+// An H.264 stream whose first picture carries a display orientation message (the options of the
+// h264_metadata filter), in an MP4 file.
+std::filesystem::path OrientedH264(const std::string& name, const std::string& orientation) {
+  return MakeClip("oriented-" + name, "mp4",
+                  std::string(TurnSource) + " -bsf:v h264_metadata=display_orientation=insert:" + orientation);
+}
+
+TEST(OrientedPictures, AnH264DisplayOrientationMessageTurnsEveryPicture) {
+  struct Case {
+    const char* name;
+    const char* orientation;
+    const char* filter;  // what ffmpeg applies to the first picture, which carries the message
+    bool quarter;
+  };
+  const Case cases[] = {
+      {"quarter", "rotate=90", "transpose=cclock", true},
+      {"quarter-mirrored", "rotate=90:flip=horizontal", "transpose=cclock_flip", true},
+      {"upside-down", "flip=vertical", "vflip", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto clip = OrientedH264(c.name, c.orientation);
+    ASSERT_EQ(ProbeValue(clip, "stream_side_data=rotation"), "") << "the stream itself carries a display matrix";
+    const int width = c.quarter ? TurnSourceHeight : TurnSourceWidth;
+    const int height = c.quarter ? TurnSourceWidth : TurnSourceHeight;
+    const std::string reference = FfmpegPictures(clip, c.filter, false);
+    ASSERT_EQ(reference.size(), TurnPictureBytes * 10);
+    // ffmpeg's own turning of the first picture is the filter's.
+    EXPECT_TRUE(FfmpegPictures(clip, "").substr(0, TurnPictureBytes) == reference.substr(0, TurnPictureBytes));
+    EXPECT_TRUE(ProbePictures(clip, width, height) == reference) << "the probe's pictures differ from ffmpeg's";
+
+    // After a seek past the first picture, the pictures are turned all the same.
+    TAVProbe probe;
+    ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
+    ASSERT_TRUE(probe.OpenMediaFile(clip)) << probe.LastError;
+    probe.ChangeSeekFlags(TAVProbe::SeekAny, false);
+    probe.ChangeSeekFlags(TAVProbe::SeekBackward, true);
+    ASSERT_TRUE(probe.SeekToTime(-1, 500000)) << probe.LastError;
+    do {
+      ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
+    } while (probe.CurrentFramePts < 500000);
+    EXPECT_EQ(probe.CurrentFramePts, 500000);
+    TBitmap& frame = probe.LastDecodedFrame();
+    ASSERT_EQ(frame.Width(), width);
+    ASSERT_EQ(frame.Height(), height);
+    std::string picture;
+    for (int y = 0; y < height; ++y)
+      picture.append(reinterpret_cast<const char*>(frame.ScanLine(y)), std::size_t(width) * 3);
+    EXPECT_TRUE(picture == reference.substr(5 * TurnPictureBytes, TurnPictureBytes));
+  }
+}
+
+// Where the stream has a display matrix of its own, it decides for every picture. ffmpeg follows
+// it for every picture that carries no word of its own, all but the first here (its output after
+// that first picture is scaled to the first one's size, so it cannot be compared whole).
+TEST(OrientedPictures, TheStreamsDisplayMatrixGoesBeforeThePictures) {
+  const auto clip = MakeClip("oriented-both", "mp4",
+                             "-i " + Quoted(OrientedH264("quarter", "rotate=90")) + " -c copy -metadata:s:v:0 rotate=180");
+  ASSERT_NE(ProbeValue(clip, "stream_side_data=rotation"), "");
+  const std::string reference = FfmpegPictures(clip, "hflip,vflip", false);
+  ASSERT_EQ(reference.size(), TurnPictureBytes * 10);
+  EXPECT_TRUE(ProbePictures(clip, TurnSourceWidth, TurnSourceHeight) == reference);
+}
+
+// A JPEG picture of the turn source, as ffmpeg's encoder writes it (without EXIF).
+std::string TurnSourceJpeg() {
+  const auto plain = MakeClip("oriented-plain", "jpg",
+                              "-f lavfi -i testsrc2=size=98x42 -vf format=yuvj444p,crop=97:41:0:0 -frames:v 1 -c:v mjpeg");
+  std::ifstream in(plain, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every EXIF orientation of a photo, against ffmpeg's own turned picture; ImageMagick reads the tag
+// as the fixture means it.
+TEST(OrientedPictures, APhotosExifOrientationIsFollowedAsFfmpegFollowsIt) {
+  const std::string jpeg = TurnSourceJpeg();
+  const char* const names[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
+                               "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+  const std::string stored = FfmpegPictures(MakeFile("oriented-exif-none.jpg", jpeg), "", false);
+  ASSERT_EQ(stored.size(), TurnPictureBytes);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const auto photo = MakeFile("oriented-exif-" + std::to_string(orientation) + ".jpg",
+                                WithExifOrientation(jpeg, orientation));
+    int status = 0;
+    EXPECT_EQ(RunCommand("identify -format '%[orientation]' " + Quoted(photo), status), names[orientation - 1]);
+    const bool quarter = orientation >= 5;
+    const std::string reference = FfmpegPictures(photo, "");
+    ASSERT_EQ(reference.size(), TurnPictureBytes);
+    EXPECT_TRUE(ProbePictures(photo, quarter ? TurnSourceHeight : TurnSourceWidth,
+                              quarter ? TurnSourceWidth : TurnSourceHeight) == reference);
+    EXPECT_EQ(reference == stored, orientation == 1) << "ffmpeg did not turn the picture as the tag says";
+  }
+}
+
+// Motion JPEG in AVI whose every picture carries EXIF orientation 6 (a quarter turn clockwise), as
+// some cameras record: ffmpeg turns each picture, and so does the probe.
+TEST(OrientedPictures, AMotionJpegClipWithExifOrientationComesOutUpright) {
+  const auto frames = ScratchFolder() / "oriented-mjpeg-frames";
+  std::filesystem::create_directories(frames);
+  int status = 0;
+  const std::string log = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=98x42:rate=10:duration=1 "
+                                     "-vf format=yuvj444p,crop=97:41:0:0 -c:v mjpeg " +
+                                         Quoted(frames / "plain-%02d.jpg") + " 2>&1",
+                                     status);
+  ASSERT_EQ(status, 0) << log;
+  for (int k = 1; k <= 10; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d.jpg", k);
+    std::ifstream in(frames / ("plain-" + std::string(name)), std::ios::binary);
+    const std::string jpeg(std::istreambuf_iterator<char>(in), {});
+    std::ofstream(frames / ("exif6-" + std::string(name)), std::ios::binary) << WithExifOrientation(jpeg, 6);
+  }
+  const auto clip = MakeClip("oriented-mjpeg", "avi",
+                             "-framerate 10 -i " + Quoted(frames / "exif6-%02d.jpg") + " -c copy");
+  const std::string reference = FfmpegPictures(clip, "");
+  ASSERT_EQ(reference.size(), TurnPictureBytes * 10);
+  EXPECT_TRUE(reference == FfmpegPictures(clip, "transpose=clock", false)) << "ffmpeg did not turn every picture";
+  EXPECT_TRUE(ProbePictures(clip, TurnSourceHeight, TurnSourceWidth) == reference);
 }
 
 }  // namespace

@@ -65,6 +65,18 @@ std::filesystem::path MakeFile(const std::string& name, const std::string& bytes
   return file;
 }
 
+std::string WithExifOrientation(const std::string& jpeg, int orientation) {
+  EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8") << "not a JPEG picture";
+  auto big16 = [](int v) { return std::string{char(v >> 8), char(v & 0xFF)}; };
+  // A big-endian TIFF header, then one directory of one entry: tag 0x0112 (orientation), type 3
+  // (16-bit), count 1, the value in the first two of its four bytes; no further directory.
+  const std::string tiff = std::string("MM\0*\0\0\0\x08", 8) + big16(1) + big16(0x0112) + big16(3) +
+                           std::string("\0\0\0\x01", 4) + big16(orientation) + std::string(2, '\0') +
+                           std::string(4, '\0');
+  const std::string body = std::string("Exif\0\0", 6) + tiff;
+  return jpeg.substr(0, 2) + "\xFF\xE1" + big16(int(body.size()) + 2) + body + jpeg.substr(2);
+}
+
 std::string ProbeValue(const std::filesystem::path& clip, const std::string& entry,
                        bool countFrames) {
   int status = 0;

@@ -45,6 +45,11 @@ inline void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name << 
 // A file of the given bytes in the scratch area.
 std::filesystem::path MakeFile(const std::string& name, const std::string& bytes);
 
+// The JPEG picture with an EXIF block (an APP1 segment right after the start of the picture) whose
+// one tag is the orientation given (1 to 8, as the EXIF standard numbers them), as a camera writes
+// a photo taken on its side.
+std::string WithExifOrientation(const std::string& jpeg, int orientation);
+
 // One ffprobe value of the first video stream ("stream=width") or of the format ("format=duration").
 std::string ProbeValue(const std::filesystem::path& clip, const std::string& entry,
                        bool countFrames = false);
