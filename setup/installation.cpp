@@ -36,6 +36,21 @@ void Tell(QWidget* owner, const char* text) {
   ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
 
+// Writes one payload file (name relative to the installation folder, "/" between folders) into
+// that folder and nowhere else; false when it could not be written there.
+bool WritePayloadFile(const QString& installDir, const QString& name, std::string_view bytes, fs::perms mode) {
+  os::TListedFile file{PathOf(installDir), {}};
+  for (const QString& part : name.split(QLatin1Char('/'))) file.Parts.push_back(part.toStdString());
+  // Each file's folder is walked to right before it is written, without following a link below
+  // the installation folder, and the file is written into the folder the walk holds open: a
+  // folder swapped for a link meanwhile cannot send the write elsewhere. A link at the file's own
+  // name is replaced as the name it is; its target is not written.
+  const os::TListedFolder folder = os::WalkToListedFile(file);
+  if (folder.State != os::TListedState::File && folder.State != os::TListedState::Missing) return false;
+  std::error_code ec;
+  return ReplaceFile(folder.Path() / file.Parts.back(), bytes, mode, ec);
+}
+
 }  // namespace
 
 void TForm1::Button9Click() {
@@ -62,10 +77,11 @@ void TForm1::Button9Click() {
   ListBox2.clear();
   ListBox2 << QString::fromUtf8(os::kListMarker);
 
-  // "LibAV" is made one level deep inside the folder that exists now.
-  fs::path libav = PathOf(InstallDir + QStringLiteral("LibAV"));
-  fs::create_directory(libav, ec);
-  if (!fs::is_directory(libav, ec)) {
+  // "LibAV" is made one level deep inside the folder that exists now. Only a real folder is the
+  // installation's: a link there leads elsewhere, and the files would stay outside for good (the
+  // uninstaller never follows it).
+  fs::create_directory(PathOf(InstallDir + QStringLiteral("LibAV")), ec);
+  if (os::WalkToListedFile({PathOf(InstallDir), {"LibAV"}}).State != os::TListedState::Folder) {
     PayloadDamaged();
     return;
   }
@@ -81,9 +97,9 @@ void TForm1::Button9Click() {
     PayloadBytes bytes = PayloadSource ? PayloadSource(n) : std::nullopt;
     const QString target = InstallDir + CurrentFileName;
     bool executable = static_cast<std::size_t>(n) <= payload_.size() && payload_[static_cast<std::size_t>(n - 1)].Executable;
-    if (!bytes || !ReplaceFile(PathOf(target),
-                               std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                               executable ? kProgramMode : kDataMode, ec)) {
+    if (!bytes || !WritePayloadFile(InstallDir, CurrentFileName,
+                                    std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                    executable ? kProgramMode : kDataMode)) {
       PayloadDamaged();
       return;
     }

@@ -1,7 +1,5 @@
 #include "standing_list.h"
 
-#include <sys/stat.h>
-
 #include <QSet>
 
 #include <optional>
@@ -12,24 +10,6 @@
 
 namespace setup {
 namespace fs = std::filesystem;
-
-namespace {
-
-// The file the rule found is still there as the setup would have written it: every folder on the
-// way below its root a real folder, not a link, and the file itself something that is not a folder.
-bool StillThere(const os::TListedFile& file) {
-  fs::path walked = file.Root;
-  for (std::size_t k = 0; k < file.Parts.size(); ++k) {
-    walked /= file.Parts[k];
-    struct stat st {};
-    if (::lstat(walked.c_str(), &st) != 0) return false;
-    const bool last = k + 1 == file.Parts.size();
-    if (S_ISDIR(st.st_mode) == last) return false;
-  }
-  return !file.Parts.empty();
-}
-
-}  // namespace
 
 QStringList StandingListLines(const fs::path& path, const QString& folder, const fs::path& launcher) {
   QStringList kept;
@@ -49,7 +29,9 @@ QStringList StandingListLines(const fs::path& path, const QString& folder, const
     const QString utf16 = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     if (utf16.toUtf8() != QByteArray::fromStdString(line)) continue;
     const std::optional<os::TListedFile> file = os::CheckListedPath(scope, line);
-    if (!file || !StillThere(*file)) continue;
+    // Still there as the setup would have written it: reached without passing a link below its
+    // root, and not a folder.
+    if (!file || os::WalkToListedFile(*file).State != os::TListedState::File) continue;
 
     QString keep = utf16;
     if (line != launcherLine) {

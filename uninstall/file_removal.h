@@ -1,10 +1,9 @@
 #pragma once
-// Removing one file the install list names: the walk from the root opens every folder below it
-// without following a link, and the file is unlinked from its folder, so a link planted in the
-// installation folder (or a race that swaps a folder for one) cannot send the removal elsewhere.
-// The file is not emptied first: a name that no longer leads to it costs nothing then.
-#include <string>
-
+// Removing one file the install list names. The file is reached by the one walk of
+// os/install_list.h (no link followed below the root) and unlinked from the folder the walk holds
+// open, so a link planted in the installation folder (or a race that swaps a folder for one) cannot
+// send the removal elsewhere. The file is not emptied first: a name that no longer leads to it
+// costs nothing then.
 #include "os/install_list.h"
 
 namespace uninstall {
@@ -15,10 +14,6 @@ enum class TRemoval {
   Refused,  // a link or something other than a folder on the way, or the name is a folder
   Failed,   // it was there and could not be removed
 };
-
-// Opens the folder that holds the file (walking Root and then every part but the last without
-// following links). Returns the descriptor, or -1 with the outcome the removal would report.
-int OpenListedFolder(const os::TListedFile& file, TRemoval& outcome);
 
 TRemoval RemoveListedFile(const os::TListedFile& file);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "../uninstall/answer_boxes.h"
@@ -329,6 +330,120 @@ TEST_F(Installation, ADamagedPayloadEndsTheSetupAndListsWhatWasWritten) {
   EXPECT_EQ(desktop->Boxes[1].Text, damaged);
   EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")),
             (std::vector<std::string>{"Pellimor Uninstall", (target / "Uninstall.txt").string()}));
+}
+
+// Every entry below a folder, links included and not followed: its kind, permission bits and bytes
+// (a link's target), so that two looks can be compared whole.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
+    const fs::file_status st = it->symlink_status();
+    std::string look = std::to_string(static_cast<int>(st.type())) + " " +
+                       std::to_string(static_cast<unsigned>(st.permissions())) + " ";
+    if (fs::is_symlink(st)) look += fs::read_symlink(it->path()).string();
+    else if (fs::is_regular_file(st)) look += ReadFile(it->path());
+    entries[it->path().lexically_relative(folder).string()] = look;
+  }
+  return entries;
+}
+
+// The names whose entry differs between two looks, made, changed or gone.
+std::string ChangedNames(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  std::string names;
+  for (const auto& [name, look] : after)
+    if (!before.count(name) || before.at(name) != look) names += " " + name;
+  for (const auto& [name, look] : before)
+    if (!after.count(name)) names += " " + name + " (gone)";
+  return names;
+}
+
+TEST_F(Installation, NothingIsWrittenThroughALinkBelowTheDestinationWhichMayItselfBeTheUsersLink) {
+  AsUser admin(true);
+  const std::span<const setup::TPayloadEntry> payload = setup::EmbeddedPayload();
+  ASSERT_GE(payload.size(), 5u);
+  ASSERT_EQ(std::string(payload[3].Name), "LibAV/libmyutil.so");
+  const fs::path outside = home->Root / "outside";
+  const std::vector<std::string> all = ExpectedPayloadLines(target);
+  const std::string list = (target / "Uninstall.txt").string();
+
+  enum class Plant { LibAVLink, LibAVFile, LibAVSwappedWhileWriting, DestinationLink };
+  const struct {
+    const char* what;
+    Plant plant;
+    std::vector<std::string> listed;  // after the marker; empty: a completed installation
+  } cases[] = {
+      {"LibAV a link to a folder elsewhere", Plant::LibAVLink, {list}},
+      {"LibAV a plain file", Plant::LibAVFile, {list}},
+      {"LibAV swapped for that link while the files are written", Plant::LibAVSwappedWhileWriting,
+       {all[0], all[1], all[2], all[3], list}},
+      {"the destination itself the user's link to a folder elsewhere", Plant::DestinationLink, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target.parent_path());
+    fs::remove_all(outside);
+    fs::remove_all(home->Desktop);
+    fs::create_directories(home->Desktop);
+    desktop->Boxes.clear();
+    // The folder elsewhere holds a file of the same name as a library of the payload.
+    WriteFile(outside / "libmyutil.so", "library");
+    fs::permissions(outside / "libmyutil.so", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+    fs::create_directories(target.parent_path());
+    if (c.plant == Plant::DestinationLink) {
+      fs::create_directory_symlink(outside, target);
+    } else {
+      fs::create_directories(target);
+      if (c.plant == Plant::LibAVLink) fs::create_directory_symlink(outside, target / "LibAV");
+      if (c.plant == Plant::LibAVFile) WriteFile(target / "LibAV", "in the way");
+    }
+    const std::map<std::string, std::string> before = Snapshot(outside);
+
+    TForm1 form(payload);
+    if (c.plant == Plant::LibAVSwappedWhileWriting) {
+      auto real = form.PayloadSource;
+      form.PayloadSource = [this, outside, real](int row) {
+        if (row == 5) {
+          fs::rename(target / "LibAV", target / "old LibAV");
+          fs::create_directory_symlink(outside, target / "LibAV");
+        }
+        return real(row);
+      };
+    }
+    Install(form, target, /*desktopIcon=*/false);
+
+    std::vector<std::string> lines = CrLfLines(ReadFile(target / "Uninstall.txt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Pellimor Uninstall");
+    lines.erase(lines.begin());
+    if (!c.listed.empty()) {
+      EXPECT_TRUE(form.Ended());
+      ASSERT_EQ(desktop->Boxes.size(), 1u);
+      EXPECT_EQ(desktop->Boxes[0].Text, QString::fromUtf8(setup::SSetupDamaged));
+      EXPECT_EQ(lines, c.listed);
+      EXPECT_EQ(ChangedNames(before, Snapshot(outside)), "");
+      continue;
+    }
+    // Through the user's own link: the installation is the folder it names, and the uninstaller
+    // takes every listed file away again.
+    EXPECT_EQ(form.CurrentPage(), form.Panel6);
+    EXPECT_TRUE(desktop->Boxes.empty());
+    std::vector<std::string> expected = all;
+    expected.push_back(list);
+    EXPECT_EQ(lines, expected);
+    for (const setup::TPayloadEntry& e : payload)
+      EXPECT_TRUE(ReadFile(outside / e.Name) == ReadFile(fs::path(TARNIVO_PROGRAM_DIR) / e.Name)) << e.Name;
+    desktop->Started.clear();
+    uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+    ASSERT_EQ(desktop->Started.size(), 1u);
+    uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
+    second.Show();
+    second.Timer1Timer();
+    EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+    // The user's own file there was never the installation's.
+    EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"libmyutil.so"});
+    EXPECT_EQ(ReadFile(outside / "libmyutil.so"), "library");
+  }
 }
 
 TEST_F(Installation, AReinstallThatFailsEndsOrCompletesKeepsTheEarlierFilesListedForTheUninstall) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 namespace os {
@@ -135,6 +136,67 @@ std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std
                        std::vector<std::string>(parts.begin() + static_cast<std::ptrdiff_t>(n) + 1, parts.end())};
   }
   return std::nullopt;
+}
+
+TListedFolder::TListedFolder(TListedFolder&& other) noexcept : State(other.State), fd_(other.fd_) { other.fd_ = -1; }
+
+TListedFolder& TListedFolder::operator=(TListedFolder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    State = other.State;
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+TListedFolder::~TListedFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+fs::path TListedFolder::Path() const {
+  // The kernel's own name of the open folder: looked up through it, a name below it is found in
+  // that very folder, not by its path.
+  return fd_ < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd_);
+}
+
+namespace {
+// Nothing by that name: gone, or a name longer than any the system can hold.
+bool NamesNothing(int error) { return error == ENOENT || error == ENAMETOOLONG; }
+}  // namespace
+
+TListedFolder WalkToListedFile(const TListedFile& file) {
+  TListedFolder folder;
+  if (file.Parts.empty()) {
+    folder.State = TListedState::Refused;
+    return folder;
+  }
+  int fd = ::open(file.Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    folder.State = NamesNothing(errno) ? TListedState::NoFolder : TListedState::Failed;
+    return folder;
+  }
+  for (std::size_t k = 0; k + 1 < file.Parts.size(); ++k) {
+    const int next = ::openat(fd, file.Parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    ::close(fd);
+    if (next < 0) {
+      // ELOOP: a link; ENOTDIR: a file where a folder should be.
+      folder.State = NamesNothing(error)                      ? TListedState::NoFolder
+                     : error == ELOOP || error == ENOTDIR ? TListedState::Refused
+                                                              : TListedState::Failed;
+      return folder;
+    }
+    fd = next;
+  }
+  folder.fd_ = fd;
+  struct stat st {};
+  if (::fstatat(fd, file.Parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    folder.State = NamesNothing(errno) ? TListedState::Missing : TListedState::Failed;
+  } else {
+    folder.State = S_ISDIR(st.st_mode) ? TListedState::Folder : TListedState::File;
+  }
+  return folder;
 }
 
 }  // namespace os

@@ -1,10 +1,11 @@
 #pragma once
 // The install list "Uninstall.txt" as the uninstaller reads it (and the setup, when it re-installs
-// over an earlier installation), and the rule that decides which of its lines name a file of the
-// installation. The list is outside input (anyone who can write the
+// over an earlier installation), the rule that decides which of its lines name a file of the
+// installation, and the walk to such a file. The list is outside input (anyone who can write the
 // installation folder can change it), so a line is taken only when it names, without "." or ".."
 // and without passing through a link, a file below the installation folder, or the one desktop
-// launcher the setup writes.
+// launcher the setup writes. The setup writes its own files through the same walk, so that a link
+// planted below the installation folder cannot send its writes elsewhere either.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -63,7 +64,48 @@ bool IsNormalAbsolutePath(const std::string& line);
 
 // The file a list line names when it lies below the installation folder or is the launcher;
 // std::nullopt when the line is not a normal absolute path, lies outside, or names the
-// installation folder itself. Links below the root are refused by the walk (file_removal.h).
+// installation folder itself. Links below the root are refused by the walk (WalkToListedFile).
 std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std::string& line);
+
+// What the walk found at a listed file's name.
+enum class TListedState {
+  File,      // something that is not a folder; a link at the name is a file of its own
+  Folder,    // a folder
+  Missing,   // nothing by that name in its folder, or a name longer than the system allows
+  NoFolder,  // a folder on the way is not there
+  Refused,   // a link, or something that is not a folder, where a folder should be
+  Failed,    // the root, a folder on the way or the name could not be opened or looked at
+};
+
+// The folder that holds a listed file, as the walk reached it, held open.
+class TListedFolder {
+public:
+  TListedFolder() = default;
+  TListedFolder(TListedFolder&& other) noexcept;
+  TListedFolder& operator=(TListedFolder&& other) noexcept;
+  TListedFolder(const TListedFolder&) = delete;
+  TListedFolder& operator=(const TListedFolder&) = delete;
+  ~TListedFolder();
+
+  TListedState State = TListedState::Failed;
+
+  // The open folder that holds the file (owned); -1 when the walk did not reach it.
+  int Fd() const { return fd_; }
+  // A name of the reached folder that stays bound to it while this lives, whatever is renamed or
+  // linked on the way meanwhile: what is made or replaced below it lands in that folder and
+  // nowhere else. It is the kernel's name for the open folder, under /proc: without /proc it
+  // names nothing, and a write through it fails rather than going elsewhere. Empty when the walk
+  // did not reach the folder.
+  std::filesystem::path Path() const;
+
+private:
+  friend TListedFolder WalkToListedFile(const TListedFile& file);
+  int fd_ = -1;
+};
+
+// The one walk to a listed file: Root is opened as it is named (links above the installation
+// folder are the user's own), every folder below it with O_NOFOLLOW from the one before, and the
+// name is looked at without following a link.
+TListedFolder WalkToListedFile(const TListedFile& file);
 
 }  // namespace os

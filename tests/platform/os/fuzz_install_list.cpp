@@ -1,5 +1,5 @@
-// libFuzzer target: any bytes as an install list, run through the uninstaller's path rule and the
-// walk to each accepted file's folder. A line that begins with "@" has the fixture's root put in
+// libFuzzer target: any bytes as an install list, run through the list's path rule and the walk
+// to each accepted file's folder (both programs' own). A line that begins with "@" has the fixture's root put in
 // its place, so that the fuzzer reaches the planted links. The finding this looks for: a line
 // accepted outside the installation folder (the one launcher apart), or a walk that passes through
 // a link or ends outside. Nothing is removed, so the fixture stays as it was made.
@@ -15,12 +15,10 @@
 #include <fstream>
 #include <string>
 
-#include "file_removal.h"
 #include "os/install_list.h"
 
 namespace fs = std::filesystem;
 using namespace os;
-using namespace uninstall;
 
 namespace {
 
@@ -105,14 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Finding("accepted a path outside the installation folder", line);
       continue;
     }
-    TRemoval outcome;
-    int fd = OpenListedFolder(*file, outcome);
-    if (fd < 0) continue;
+    const TListedFolder folder = WalkToListedFile(*file);
+    if (folder.Fd() < 0) continue;
     // Where the walk ended, as the kernel sees it, and every folder on the way, looked at again.
     std::error_code ec;
-    fs::path reached = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
-    close(fd);
+    fs::path reached = fs::read_symlink(folder.Path(), ec);
     if (ec || !Inside(reached.string(), in)) Finding("the walk ended outside the installation folder", line);
+    struct stat named {};
+    const bool there = lstat((reached / file->Parts.back()).c_str(), &named) == 0;
+    const TListedState expected = !there ? TListedState::Missing
+                                  : S_ISDIR(named.st_mode) ? TListedState::Folder
+                                                           : TListedState::File;
+    if (folder.State != expected) Finding("the walk misread what is at the name", line);
     fs::path below = f.Scope.InstallFolder;
     for (std::size_t k = 0; k + 1 < file->Parts.size(); ++k) {
       below /= file->Parts[k];

@@ -1,5 +1,5 @@
-// The install list and the removal rule: which lines name a file the uninstaller may remove, and
-// how the removal treats links, folders and files that are gone.
+// The removal of a listed file: how it treats links, folders and files that are gone. Which lines
+// name a file of the installation, and the walk, are tested with the list in tests/platform/os.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,16 +13,6 @@ using namespace os;
 using namespace uninstall;
 using install_test::ReadFile;
 using install_test::WriteFile;
-
-TEST(InstallList, LinesEndAtCrLfLfOrCrAndTheMarkerMustBeTheWholeFirstLine) {
-  EXPECT_EQ(SplitListLines("Pellimor Uninstall\r\n/a\r\n/b\r\n"), (std::vector<std::string>{"Pellimor Uninstall", "/a", "/b"}));
-  EXPECT_EQ(SplitListLines("a\nb\rc"), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(SplitListLines("a\r\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_EQ(SplitListLines(""), std::vector<std::string>{});
-  EXPECT_TRUE(HasListMarker({"Pellimor Uninstall"}));
-  for (const auto& lines : std::vector<std::vector<std::string>>{{}, {"Pellimor Uninstall "}, {"pellimor uninstall"}, {"", "Pellimor Uninstall"}})
-    EXPECT_FALSE(HasListMarker(lines));
-}
 
 class RemovalScope : public ::testing::Test {
 protected:
@@ -47,38 +37,6 @@ protected:
   fs::path root_, install_, outside_;
   TRemovalScope scope_;
 };
-
-TEST_F(RemovalScope, OnlyNormalPathsBelowTheFolderAndTheOneLauncherAreTaken) {
-  const std::string in = install_.string();
-  const struct {
-    std::string line;
-    bool taken;
-  } cases[] = {
-      {in + "/Tarnivo", true},
-      {in + "/LibAV/libmyutil.so", true},
-      {in + "/LibAV/gone.so", true},
-      {(root_ / "via" / "Tarnivo" / "Tarnivo").string(), true},
-      {scope_.Launcher.string(), true},
-      {in, false},
-      {in + "/", false},
-      {in + "/../outside/precious", false},
-      {in + "/LibAV/../Tarnivo", false},
-      {in + "/./Tarnivo", false},
-      {in + "//Tarnivo", false},
-      {(outside_ / "precious").string(), false},
-      {root_.string() + "/TarnivoX/Tarnivo", false},
-      {(home_->Desktop / "Other.desktop").string(), false},
-      {"Tarnivo", false},
-      {"", false},
-      {std::string("/tmp/a\0b", 8), false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CheckListedPath(scope_, c.line).has_value(), c.taken) << c.line;
-
-  auto file = CheckListedPath(scope_, (root_ / "via" / "Tarnivo" / "LibAV" / "libmyutil.so").string());
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->Root, scope_.InstallFolder);
-  EXPECT_EQ(file->Parts, (std::vector<std::string>{"LibAV", "libmyutil.so"}));
-}
 
 TEST_F(RemovalScope, TheRemovalNeverFollowsALinkAndLeavesFoldersAndMissingFilesAlone) {
   auto take = [&](const fs::path& p) {
