@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "conversion_names.h"
+#include "engine/conversion_names.h"
 #include "main_form.h"
 #include "message_form.h"
 #include "os/file_size_signal.h"

@@ -3,7 +3,7 @@
 // seek and its message pump, over the engine's video seam.
 #include <memory>
 
-#include "conversion_video.h"
+#include "engine/conversion_video.h"
 
 class TForm1;
 

@@ -4,7 +4,7 @@
 // AnswerYesToAll and AnswerCancel hold it too until the next question.
 #include <QString>
 
-#include "message_answer.h"
+#include "engine/message_answer.h"
 
 class TForm;
 class Tsure_Form;

@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "field_numbers.h"
 #include "form_layout.h"
 #include "form_pictures.h"
 #include "main_form.h"

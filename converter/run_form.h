@@ -16,9 +16,10 @@
 #include <string>
 
 #include "controls/qor_button.h"
-#include "conversion_names.h"
-#include "conversion_plan.h"
-#include "conversion_video.h"
+#include "engine/conversion_names.h"
+#include "engine/conversion_plan.h"
+#include "engine/conversion_tally.h"
+#include "engine/conversion_video.h"
 #include "message_dialog.h"
 #include "run_choices.h"
 #include "ui/buttons.h"

@@ -1,6 +1,7 @@
 // The plan of a conversion run: the dialog's format, folder and option panels, and the main
 // window's choices (its video, output size, resample style, effect, rate and layout), read once at
 // Run.
+#include "field_numbers.h"
 #include "main_form.h"
 #include "run_choices.h"
 #include "run_form.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion_host.h"
-#include "conversion_run.h"
+#include "engine/conversion_host.h"
+#include "engine/conversion_run.h"
 #include "main_form.h"
 #include "message_form.h"
 #include "os/shell_open.h"

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "message_dialog.h"
+#include "engine/message_answer.h"
+#include "engine/video_range.h"
 #include "ui/application.h"
-#include "video_range.h"
 
 class TBitmap;
 class TForm1;

@@ -3,7 +3,8 @@
 # Bottom-up: gdi -> gif -> imaging -> platform/video, platform/os, platform/ui ->
 # converter, setup, uninstall. A layer may include itself and any layer below it; peers of one
 # rank (video, os, ui; the three programs) do not include each other. The conversion engine
-# (converter/engine) knows no window and no Qt: it includes its own files, gdi, gif and imaging only.
+# (converter/engine) knows no window and no Qt: it includes its own files (as "engine/..."), gdi, gif
+# and imaging only.
 # Usage: scripts/check_layers.sh [source root]
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
@@ -34,7 +35,7 @@ module_of_include() {
     video/*) echo video ;;
     os/*) echo os ;;
     ui/*) echo ui ;;
-    controls/*|converter/*) echo converter ;;
+    controls/*|converter/*|engine/*) echo converter ;;
     setup/*) echo setup ;;
     uninstall/*) echo uninstall ;;
     *) echo "" ;;
@@ -88,23 +89,37 @@ while IFS= read -r file; do
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
 done < <(source_files)
 
-# The engine below the windows: an include of its own is a file of the engine folder (next to the
-# includer or from the folder's top); any other names gdi, gif or imaging. No Qt header at all.
+# The engine below the windows: an include of its own names its folder ("engine/...") and a file
+# in it; any other names gdi, gif or imaging. No Qt header at all.
 engine=converter/engine
 while IFS= read -r file; do
   case "$file" in "$engine"/*) ;; *) continue ;; esac
   while IFS= read -r inc; do
-    case "$(module_of_include "$inc")" in
-      gdi|gif|imaging) continue ;;
-      "") if [ -f "$(dirname "$file")/$inc" ] || [ -f "$engine/$inc" ]; then continue; fi ;;
+    case "$inc" in
+      gdi/*|gif/*|imaging/*) continue ;;
+      engine/*) if [ -f "converter/$inc" ]; then continue; fi ;;
     esac
-    echo "$file: the engine includes \"$inc\", which is neither an engine file nor of gdi, gif or imaging"
+    echo "$file: the engine includes \"$inc\", which is neither an engine file named by its folder nor of gdi, gif or imaging"
     status=1
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
   while IFS= read -r inc; do
     echo "$file: the engine includes <$inc>, a Qt header"
     status=1
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<((Q|qt)[^>]*|q[a-z0-9_]*\.h)>.*/\1/p' "$file")
+done < <(source_files)
+
+# The rest of the converter names the engine's headers by their folder too, so a bare name always
+# means a file next to the includer.
+while IFS= read -r file; do
+  case "$file" in "$engine"/*) continue ;; converter/*) ;; *) continue ;; esac
+  while IFS= read -r inc; do
+    [[ "$inc" == */* ]] && continue
+    if [ -n "$(find "$engine" -name "$inc" -print -quit)" ] &&
+       [ -z "$(find converter -path "$engine" -prune -o -name "$inc" -print -quit)" ]; then
+      echo "$file: includes the engine's \"$inc\" without its folder (\"engine/$inc\")"
+      status=1
+    fi
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
 done < <(source_files)
 
 echo "check_layers: $checked files checked"

@@ -4,8 +4,8 @@
 // is told of. The run knows no window beyond this.
 #include <string>
 
-#include "conversion_names.h"
-#include "message_answer.h"
+#include "engine/conversion_tally.h"
+#include "engine/message_answer.h"
 
 // Why a run could not start with the typed folder.
 enum class TFolderProblem { NoneTyped, Unusable };

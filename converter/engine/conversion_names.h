@@ -1,7 +1,7 @@
 #pragma once
-// The arithmetic of a conversion run that needs no window: the output frame count and interval,
-// the output file names, the overwrite question's text, the animated GIF's frame delay and the TV
-// wall's geometry. Rounding is to the nearest whole number, halves to the even neighbour.
+// The arithmetic of a conversion run that needs no window: the output formats and their
+// extensions, the output frame count and interval, the output file names, the overwrite question's
+// text, the reason of a missing frame and the TV wall's geometry. Rounding is to the nearest whole number, halves to the even neighbour.
 #include <cstdint>
 #include <string>
 
@@ -42,15 +42,6 @@ std::string OverwriteQuestion(const std::string& filePart, bool& longName);
 // own reason after a colon when it gave one.
 std::string NoFrameReason(const std::string& videoError);
 
-// Whole-number text as the forms read it: optional blanks, an optional sign and decimal digits (or
-// "$" and hex digits) within the 32-bit range; anything else gives the default.
-std::int32_t StrToIntDef(const std::string& text, std::int32_t defaultValue);
-// The delay field's milliseconds as the GIF's hundredths: StrToIntDef(text, 50) div 10, held to
-// 0..65535 (the graphic control extension's field) instead of keeping the low 16 bits.
-int FrameDelayFor(const std::string& delayText);
-// The delay preset's number: its text up to the first blank as a whole number, 0 when it is none.
-int DelayPresetMilliseconds(const std::string& presetText);
-
 // The TV wall: rows × columns cells of cellWidth × cellHeight with space pixels around and between.
 struct TWallGeometry {
   int Width = 0, Height = 0;
@@ -60,18 +51,3 @@ struct TWallGeometry {
   double CellWidth = 0, CellHeight = 0, Space = 0;
 };
 TWallGeometry WallGeometryFor(double cellWidth, double cellHeight, int rows, int columns, double space);
-
-// What a run did: the files it wrote, the frames or files it could not write with the first
-// reason, and the overwrite questions answered No or Cancel.
-struct TConversionTally {
-  int Written = 0;
-  int Failed = 0;
-  std::string FirstFailure;  // the first file's part and ": " and why
-  int Skipped = 0;
-  // A single file that was written without some of its frames (an animated GIF short of a frame,
-  // a TV wall with an empty cell): how many, into which file (its part) and why the first was
-  // missing. Such a file is not counted as failed.
-  int MissingFrames = 0;
-  std::string MissingFrom;
-  std::string FirstMissing;
-};

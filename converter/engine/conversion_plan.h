@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "conversion_names.h"
+#include "engine/conversion_names.h"
 #include "imaging/frame_effects.h"
 #include "imaging/color_ops.h"
 #include "imaging/resample.h"

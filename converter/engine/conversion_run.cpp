@@ -1,17 +1,17 @@
-#include "conversion_run.h"
+#include "engine/conversion_run.h"
 
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
-#include "conversion_host.h"
-#include "conversion_outputs/conversion_output.h"
-#include "conversion_plan.h"
-#include "conversion_video.h"
+#include "engine/conversion_host.h"
+#include "engine/conversion_outputs/conversion_output.h"
+#include "engine/conversion_plan.h"
+#include "engine/conversion_video.h"
 #include "gdi/exceptions.h"
 #include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
-#include "video_range.h"
+#include "engine/video_range.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "conversion_names.h"
-#include "conversion_sampling.h"
+#include "engine/conversion_tally.h"
+#include "engine/conversion_sampling.h"
 
 class TConversionHost;
 class TConversionOutput;

@@ -1,11 +1,11 @@
-#include "conversion_sampling.h"
+#include "engine/conversion_sampling.h"
 
 #include <exception>
 
-#include "conversion_host.h"
-#include "conversion_names.h"
-#include "conversion_video.h"
-#include "video_range.h"
+#include "engine/conversion_host.h"
+#include "engine/conversion_names.h"
+#include "engine/conversion_video.h"
+#include "engine/video_range.h"
 
 TSampleClock::TSampleClock(TVideoRange& state, TConversionVideo& video, const TConversionHost& host, double rate)
     : state_(state), video_(video), host_(host), rate_(rate) {}

@@ -1,9 +1,9 @@
 // The animated GIF whose frames are reduced one by one as they come: "General", "Good", and
 // "Best" of TV walls. At the end the frames are cleaned up with every option and their colour
 // tables merged.
-#include "conversion_outputs/conversion_output.h"
-#include "conversion_outputs/gif_assembly.h"
-#include "conversion_plan.h"
+#include "engine/conversion_outputs/conversion_output.h"
+#include "engine/conversion_outputs/gif_assembly.h"
+#include "engine/conversion_plan.h"
 #include "gif/gif_image.h"
 #include "imaging/image_view.h"
 

@@ -1,6 +1,6 @@
-#include "conversion_outputs/conversion_output.h"
+#include "engine/conversion_outputs/conversion_output.h"
 
-#include "conversion_plan.h"
+#include "engine/conversion_plan.h"
 
 std::unique_ptr<TConversionOutput> MakeConversionOutput(const TOutputContext& context) {
   const TConversionPlan& plan = context.Plan;

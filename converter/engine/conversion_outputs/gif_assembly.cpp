@@ -1,14 +1,14 @@
-#include "conversion_outputs/gif_assembly.h"
+#include "engine/conversion_outputs/gif_assembly.h"
 
 #include <cstdint>
 
-#include "conversion_host.h"
-#include "conversion_outputs/conversion_output.h"
-#include "conversion_plan.h"
+#include "engine/conversion_host.h"
+#include "engine/conversion_outputs/conversion_output.h"
+#include "engine/conversion_plan.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
-#include "video_range.h"
+#include "engine/video_range.h"
 
 namespace {
 

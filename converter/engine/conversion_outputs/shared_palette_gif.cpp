@@ -2,10 +2,10 @@
 // palette of at most 256 colours, and the frames become GIF frames only then, each with colours of
 // that palette. The finishing waits 10 ms before and 50 ms after each frame with the windows kept
 // alive, and the colour tables stay one per frame (the clean-up leaves the colour sort out).
-#include "conversion_host.h"
-#include "conversion_outputs/conversion_output.h"
-#include "conversion_outputs/gif_assembly.h"
-#include "conversion_plan.h"
+#include "engine/conversion_host.h"
+#include "engine/conversion_outputs/conversion_output.h"
+#include "engine/conversion_outputs/gif_assembly.h"
+#include "engine/conversion_plan.h"
 #include "gdi/stream.h"
 #include "gif/gif_image.h"
 #include "imaging/frame_strip.h"

@@ -1,7 +1,7 @@
 // The numbered series of still pictures: one file per pass, written at once.
-#include "conversion_outputs/conversion_output.h"
-#include "conversion_outputs/still_writer.h"
-#include "conversion_plan.h"
+#include "engine/conversion_outputs/conversion_output.h"
+#include "engine/conversion_outputs/still_writer.h"
+#include "engine/conversion_plan.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "conversion_outputs/still_writer.h"
+#include "engine/conversion_outputs/still_writer.h"
 
-#include "conversion_plan.h"
+#include "engine/conversion_plan.h"
 #include "imaging/image_view.h"
 #include "imaging/monochrome.h"
 

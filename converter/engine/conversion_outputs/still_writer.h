@@ -4,7 +4,7 @@
 // persist: what a format does not set keeps what the last write left.
 #include <string>
 
-#include "conversion_names.h"
+#include "engine/conversion_names.h"
 
 class TImageEnView;
 struct TStillOptions;

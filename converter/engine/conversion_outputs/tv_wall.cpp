@@ -2,19 +2,20 @@
 // once, through the output it was made with (a still, or a frame of the animated GIF), when it is
 // full, when a frame past the selection's end was placed, or at the last pass. Between frames the
 // wall steps the sample time itself.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
 
-#include "conversion_host.h"
-#include "conversion_names.h"
-#include "conversion_outputs/conversion_output.h"
-#include "conversion_plan.h"
-#include "conversion_sampling.h"
+#include "engine/conversion_host.h"
+#include "engine/conversion_names.h"
+#include "engine/conversion_outputs/conversion_output.h"
+#include "engine/conversion_plan.h"
+#include "engine/conversion_sampling.h"
 #include "gdi/bitmap.h"
 #include "imaging/image_view.h"
-#include "video_range.h"
+#include "engine/video_range.h"
 
 namespace {
 

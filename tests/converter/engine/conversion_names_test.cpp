@@ -1,4 +1,4 @@
-#include "conversion_names.h"
+#include "engine/conversion_names.h"
 
 #include <gtest/gtest.h>
 
@@ -46,23 +46,6 @@ TEST(ConversionNames, OverwriteQuestionShowsAtMostFortyCharacters) {
   // Whole characters: 39 letters and an "é" are forty.
   const std::string accented = std::string(39, 'a') + "\xC3\xA9" + "z";
   EXPECT_EQ(OverwriteQuestion(accented, longName), std::string(39, 'a') + "\xC3\xA9...\ralready exist,overwrite currently file?");
-}
-
-TEST(ConversionNames, FrameDelaysAndPresets) {
-  struct Case {
-    const char* text;
-    int delay;
-  } cases[] = {{"50", 5}, {"0", 0}, {"7", 0}, {"5000", 500}, {"", 5}, {"abc", 5}, {"655350", 65535}, {"999999", 65535},
-               {"-50", 0}, {"99999999999", 5}};
-  for (const Case& c : cases) EXPECT_EQ(FrameDelayFor(c.text), c.delay) << '"' << c.text << '"';
-  EXPECT_EQ(DelayPresetMilliseconds("No Time Delay"), 0);
-  EXPECT_EQ(DelayPresetMilliseconds("500 Ms"), 500);
-  EXPECT_EQ(DelayPresetMilliseconds("5000 Ms"), 5000);
-  EXPECT_EQ(StrToIntDef(" 12", 0), 12);
-  EXPECT_EQ(StrToIntDef("$1F", 0), 31);
-  EXPECT_EQ(StrToIntDef("1.5", 7), 7);
-  EXPECT_EQ(StrToIntDef("2147483648", 7), 7);
-  EXPECT_EQ(StrToIntDef("-2147483648", 7), INT32_MIN);
 }
 
 TEST(ConversionNames, WallGeometry) {

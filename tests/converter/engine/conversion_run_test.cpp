@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "conversion_names.h"
-#include "conversion_plan.h"
-#include "conversion_run.h"
+#include "engine/conversion_names.h"
+#include "engine/conversion_plan.h"
+#include "engine/conversion_run.h"
 #include "imaging/image_view.h"
 #include "run_checks.h"
 #include "scripted_video.h"
 #include "stand_in_host.h"
-#include "video_range.h"
+#include "engine/video_range.h"
 
 using namespace conversion_test;
 namespace fs = std::filesystem;

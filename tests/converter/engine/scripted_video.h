@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_video.h"
+#include "engine/conversion_video.h"
 #include "gdi/bitmap.h"
 
 namespace conversion_test {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion_host.h"
+#include "engine/conversion_host.h"
 
 namespace conversion_test {
 
