@@ -19,7 +19,7 @@ void TForm1::QorButton1Click(QObject*) {
 
 void TForm1::PaintPreview() {
   if (!Probe || !FrameBitmap || !DisplayBitmap) return;
-  FrameBitmap->Assign(&Probe->LastDecodedFrame());
+  FrameBitmap->Assign(&Shown.Picture);
   if (FrameBitmap->Empty()) return;
   TCanvas canvas(DisplayBitmap.get());
   DrawFrameWithEffect(canvas, *FrameBitmap, ChosenEffect());

@@ -166,7 +166,9 @@ void TForm1::TimelineMouseHook(const ui::TMouseHookStruct& m) {
 void TForm1::SpeedButton1Click(QObject*) {
   TConverterSession& s = Session;
   if (s.Video.PositionState.FrameCount == 0) return;
-  s.Video.PositionState.CurrentPos = Probe->CurrentFramePts;
+  // The frame on screen marks the place, whatever the probe read after it (a run, or a decode at
+  // the video's end).
+  s.Video.PositionState.CurrentPos = Shown.Pts;
   if (s.Video.PositionState.CurrentPos == 0) s.Video.PositionState.CurrentPos = s.Video.PlayPos;
   if (!(s.Video.PositionState.CurrentPos >= 0 && s.Video.PositionState.CurrentPos < s.Video.RangeEnd)) return;
   s.Video.RangeStart = s.Video.PositionState.CurrentPos;
@@ -180,7 +182,7 @@ void TForm1::SpeedButton1Click(QObject*) {
 void TForm1::SpeedButton2Click(QObject*) {
   TConverterSession& s = Session;
   if (s.Video.PositionState.FrameCount == 0) return;
-  s.Video.PositionState.CurrentPos = Probe->CurrentFramePts;
+  s.Video.PositionState.CurrentPos = Shown.Pts;
   if (s.Video.PositionState.CurrentPos == 0) s.Video.PositionState.CurrentPos = s.Video.PlayPos;
   if (!(s.Video.PositionState.CurrentPos > 0 && s.Video.PositionState.CurrentPos > s.Video.RangeStart)) return;
   s.Video.RangeEnd = s.Video.PositionState.CurrentPos;

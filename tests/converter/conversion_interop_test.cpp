@@ -298,6 +298,20 @@ TEST_F(EndToEnd, AfterReadingToTheClipsEndTheWindowGoesOnFromTheFrameItShows) {
     EXPECT_TRUE(main.Probe->FrameDecoded);
     EXPECT_GT(main.Probe->CurrentFramePts, c.rangeStart);
     EXPECT_LE(main.Probe->CurrentFramePts, c.rangeStart + 200000);
+
+    // The timeline's End and Start buttons mark the frame on screen, and a change of effect
+    // redraws that frame, not the one the probe read last.
+    c.readToTheEnd();
+    const std::int64_t shownPts = std::llround(std::stod(c.shown) * 1e6);
+    main.SpeedButton2Click(main.SpeedButton2);
+    EXPECT_EQ(session.Video.RangeEnd, shownPts);
+    session.Video.RangeEnd = 6000000;
+    main.SpeedButton1Click(main.SpeedButton1);
+    EXPECT_EQ(session.Video.RangeStart, shownPts);
+    const QImage before = main.display->Picture().Image();
+    main.ShowChosenEffect(TFrameEffect::None);
+    main.PaintPreview();
+    EXPECT_TRUE(main.display->Picture().Image() == before);
   }
 }
 

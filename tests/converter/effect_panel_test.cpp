@@ -56,6 +56,7 @@ protected:
       }
     }
     main_.Probe->FrameDecoded = true;
+    main_.Shown.Picture.Assign(&frame);  // on screen, as every frame the window decodes
   }
 
   TConverterSession session_;
