@@ -14,6 +14,7 @@
 
 #include "os/process_list.h"
 #include "os/program_group.h"
+#include "private_copy.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/timer.h"
@@ -22,9 +23,6 @@ namespace uninstall {
 
 // The installed program's name; any other name means the second run.
 inline constexpr const char* kInstalledName = "Uninstall";
-// The name of the copy in the temporary folder, and how its private folder there begins.
-inline constexpr const char* kTempCopyName = "IrvelUtemp";
-inline constexpr const char* kTempFolderPrefix = "Tarnivo-";
 
 // What a run is started with.
 struct TUninstallRun {
@@ -68,12 +66,9 @@ private:
   void LoadList();
   void RemoveFiles();
   void EndProgram();
-  // Makes the private folder, copies and starts; on failure, why is what the user is told beyond
-  // "Uninstall error!" (empty when the originals themselves cannot be read).
+  // Makes the private folder, copies and starts (private_copy.h); on failure, why is what the
+  // user is told beyond "Uninstall error!" (empty when the originals themselves cannot be read).
   bool StartCopy(QString& why);
-  // The second run that runs from the first run's private folder removes the copy, the list's
-  // copy and the folder as soon as it has read the list, whatever comes after.
-  void LeavePrivateFolder();
 
   TUninstallRun run_;
   bool secondRun_ = false;

@@ -1,0 +1,58 @@
+#pragma once
+// The uninstaller's private copy, without a window: the folders the first run may run its copy
+// from, the private folder it makes in one of them, the copy of the program and of the list, the
+// copy's start, and the second run's leaving of that folder. What goes wrong comes back as plain
+// values; the window decides what the user is told.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace uninstall {
+
+// The name of the copy in its private folder, and how that folder's name begins.
+inline constexpr const char* kTempCopyName = "IrvelUtemp";
+inline constexpr const char* kTempFolderPrefix = "Tarnivo-";
+
+// A folder the private folder may be made in.
+struct TCopyBase {
+  std::filesystem::path Folder;
+  bool MakeWhenMissing = false;  // the user's cache folder need not exist yet
+};
+
+// The temporary folder, then the session's runtime folder and the user's cache folder, in the
+// order they are tried, each once. A temporary folder mounted noexec, a common hardening, lets the
+// copy be written but not started; the other two usually allow it.
+std::vector<TCopyBase> CopyFolderBases();
+
+// What the first run copies and where it may put the copy.
+struct TCopyRequest {
+  std::filesystem::path InstallFolder;  // absolute; holds the list, and is the copy's argument
+  std::filesystem::path Program;        // the running program's file
+  std::vector<TCopyBase> Bases;
+};
+
+// A folder that could not hold the copy, and why.
+struct TFolderRefusal {
+  std::filesystem::path Folder;
+  std::string Reason;
+};
+
+struct TCopyOutcome {
+  bool Started = false;
+  std::filesystem::path Copy;  // the copy that was started
+  // Without both originals no folder can help: nothing is tried then.
+  bool OriginalsUnreadable = false;
+  std::vector<TFolderRefusal> Refusals;  // every folder tried, in order, when none worked
+};
+
+// Makes the private folder, copies the program and the list into it, checks both copies and starts
+// the copy with the installation folder as its one argument. A folder where that fails is removed
+// again and the next one tried.
+TCopyOutcome StartPrivateCopy(const TCopyRequest& request);
+
+// The second run that runs from a private folder of the first run's making (program is its own
+// file) takes the copy and the list's copy out of it and removes the folder; a copy started from
+// anywhere else, or a folder that holds anything more, is left alone.
+void LeavePrivateFolder(const std::filesystem::path& program);
+
+}  // namespace uninstall
