@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -27,10 +30,54 @@ bool ReadWhole(const fs::path& path, std::string& bytes) {
   return !in.bad();
 }
 
-// The copy holds exactly the bytes of the original.
-bool SameBytes(const fs::path& a, const fs::path& b) {
-  std::string x, y;
-  return ReadWhole(a, x) && ReadWhole(b, y) && x == y;
+bool WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+// The copy holds exactly the bytes read from the original.
+bool HoldsBytes(const fs::path& copy, const std::string& bytes) {
+  std::string read;
+  return ReadWhole(copy, read) && read == bytes;
+}
+
+// The running program's bytes. An empty answer is the bytes; otherwise why they were not read.
+std::string ReadProgram(const fs::path& image, std::string& bytes) {
+  bytes.clear();
+  // Without waiting on a pipe or a device that stands at the name.
+  const int fd = ::open(image.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string why;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+  } else if (static_cast<std::uintmax_t>(st.st_size) > kLargestProgram) {
+    why = "it is larger than any program of ours";
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      // It may grow after the check.
+      if (bytes.size() + static_cast<std::size_t>(n) > kLargestProgram) {
+        why = "it is larger than any program of ours";
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!why.empty()) bytes.clear();
+  return why;
 }
 
 // A folder of this user's alone: nobody else may write into it, so nobody else can move our
@@ -86,10 +133,19 @@ std::vector<TCopyBase> CopyFolderBases() {
 TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
   TCopyOutcome outcome;
   std::error_code ec;
+  // Both originals are read once, and only what was read is written: the list is outside input,
+  // and neither name is looked up again.
   const fs::path ownList = request.InstallFolder / os::kListName;
-  std::string bytes;
-  if (!ReadWhole(request.Program, bytes) || !ReadWhole(ownList, bytes)) {
-    outcome.OriginalsUnreadable = true;
+  const os::TInstallListText list = os::ReadInstallList(ownList);
+  if (!list.Usable) {
+    outcome.Unusable = ownList;
+    outcome.UnusableReason = list.Refusal;
+    return outcome;
+  }
+  std::string programBytes;
+  if (std::string why = ReadProgram(request.ProgramImage, programBytes); !why.empty()) {
+    outcome.Unusable = request.ProgramImage;
+    outcome.UnusableReason = why;
     return outcome;
   }
 
@@ -105,11 +161,10 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
       continue;
     }
     const fs::path program = temp / kTempCopyName;
-    const fs::path list = temp / os::kListName;
-    fs::copy_file(request.Program, program, fs::copy_options::overwrite_existing, ec);
-    fs::copy_file(ownList, list, fs::copy_options::overwrite_existing, ec);
+    const fs::path listCopy = temp / os::kListName;
     const char* reason = nullptr;
-    if (!SameBytes(request.Program, program) || !SameBytes(ownList, list)) {
+    if (!WriteWhole(program, programBytes) || !WriteWhole(listCopy, list.Text) || !HoldsBytes(program, programBytes) ||
+        !HoldsBytes(listCopy, list.Text)) {
       reason = "the copy could not be written";
     } else {
       fs::permissions(program, fs::perms::owner_all, ec);

@@ -3,6 +3,7 @@
 // from, the private folder it makes in one of them, the copy of the program and of the list, the
 // copy's start, and the second run's leaving of that folder. What goes wrong comes back as plain
 // values; the window decides what the user is told.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace uninstall {
 // The name of the copy in its private folder, and how that folder's name begins.
 inline constexpr const char* kTempCopyName = "IrvelUtemp";
 inline constexpr const char* kTempFolderPrefix = "Tarnivo-";
+
+// The uninstaller is a few megabytes, a sanitizer build some tens: a file far larger is not ours.
+inline constexpr std::size_t kLargestProgram = std::size_t{256} << 20;
 
 // A folder the private folder may be made in.
 struct TCopyBase {
@@ -27,7 +31,10 @@ std::vector<TCopyBase> CopyFolderBases();
 // What the first run copies and where it may put the copy.
 struct TCopyRequest {
   std::filesystem::path InstallFolder;  // absolute; holds the list, and is the copy's argument
-  std::filesystem::path Program;        // the running program's file
+  // Where the running program's bytes are read: /proc/self/exe in a real run, the kernel's own
+  // link to the file that runs, so a file renamed over the program's name since cannot take its
+  // place. A link here is followed; a pipe or a device is not read.
+  std::filesystem::path ProgramImage;
   std::vector<TCopyBase> Bases;
 };
 
@@ -40,14 +47,17 @@ struct TFolderRefusal {
 struct TCopyOutcome {
   bool Started = false;
   std::filesystem::path Copy;  // the copy that was started
-  // Without both originals no folder can help: nothing is tried then.
-  bool OriginalsUnreadable = false;
+  // Without both originals no folder can help: nothing is tried then. The original that could not
+  // be used (the list, or the program's own file) and why.
+  std::filesystem::path Unusable;
+  std::string UnusableReason;
   std::vector<TFolderRefusal> Refusals;  // every folder tried, in order, when none worked
 };
 
-// Makes the private folder, copies the program and the list into it, checks both copies and starts
-// the copy with the installation folder as its one argument. A folder where that fails is removed
-// again and the next one tried.
+// Reads the list (os::ReadInstallList) and the program, makes the private folder, writes the copy
+// of both into it from the bytes read, checks both copies and starts the copy with the
+// installation folder as its one argument. A folder where that fails is removed again and the
+// next one tried.
 TCopyOutcome StartPrivateCopy(const TCopyRequest& request);
 
 // The second run that runs from a private folder of the first run's making (program is its own

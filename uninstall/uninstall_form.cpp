@@ -4,8 +4,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "file_removal.h"
@@ -41,11 +39,9 @@ void Tell(QWidget* owner, const QString& text) {
   ui::MessageBox(owner, text, Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
 
-bool ReadWhole(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A file the uninstaller would not read, and why, as the error report names it.
+QString Refused(const fs::path& file, const std::string& reason) {
+  return QString::fromStdString(file.string() + ": " + reason);
 }
 
 QImage StatusPicture() {
@@ -64,11 +60,14 @@ QImage StatusPicture() {
 
 }  // namespace
 
+void TUninstallRun::DefaultPause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+
 TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
   std::error_code ec;
   run.OwnPath = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argc > 0) run.OwnPath = fs::absolute(argv[0], ec);
+  run.ProgramImage = "/proc/self/exe";
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }
@@ -151,8 +150,14 @@ bool TForm1::StartCopy(QString& why) {
   std::error_code ec;
   const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
   if (ec) return false;
-  const TCopyOutcome outcome = StartPrivateCopy({installFolder, run_.OwnPath, CopyFolderBases()});
-  if (outcome.Started || outcome.OriginalsUnreadable) return outcome.Started;
+  const fs::path image = run_.ProgramImage.empty() ? run_.OwnPath : run_.ProgramImage;
+  const TCopyOutcome outcome = StartPrivateCopy({installFolder, image, CopyFolderBases()});
+  if (outcome.Started) return true;
+  if (!outcome.Unusable.empty()) {
+    // The program's own file is named as the user knows it.
+    why = Refused(outcome.Unusable == image ? run_.OwnPath : outcome.Unusable, outcome.UnusableReason);
+    return false;
+  }
   why = QString::fromUtf8(SCopyNotStarted);
   for (const TFolderRefusal& r : outcome.Refusals)
     why += QLatin1Char('\r') + QString::fromStdString(r.Folder.string() + ": " + r.Reason);
@@ -160,17 +165,16 @@ bool TForm1::StartCopy(QString& why) {
 }
 
 void TForm1::LoadList() {
-  std::string bytes;
-  std::vector<std::string> lines;
-  if (ReadWhole(fs::path((BaseDir + QString::fromUtf8(os::kListName)).toStdString()), bytes)) lines = os::SplitListLines(bytes);
+  const fs::path path = (BaseDir + QString::fromUtf8(os::kListName)).toStdString();
+  const os::TInstallListText list = os::ReadInstallList(path);
   ListBox1.clear();
-  for (const std::string& line : lines) ListBox1 << QString::fromStdString(line);
+  for (const std::string& line : list.Lines) ListBox1 << QString::fromStdString(line);
   // Everything the copy needs is in memory now: its folder goes before anything can wait on the
   // user, so that no signal (a logout, say) leaves the copy behind.
   LeavePrivateFolder(run_.OwnPath);
-  if (!os::HasListMarker(lines)) {
+  if (!list.Usable) {
     Aborted = true;
-    Tell(this, QString::fromUtf8(SUninstallError));
+    Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(path, list.Refusal));
     Close();
   }
 }
@@ -191,7 +195,7 @@ void TForm1::Timer1Timer() {
   ProgressBar1->reset();
   Show();
   if (TApplication* app = Application()) app->ProcessMessages();
-  QThread::msleep(200);
+  run_.Pause(200);
 
   if (!DdeClientConv1.OpenLink()) {
     Tell(this, QString::fromUtf8(SNoGroupDelete));
@@ -245,9 +249,13 @@ void TForm1::RemoveFiles() {
       if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
     }
     if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_ << ListBox1[i];
-    if (outcome == TRemoval::Removed) ++removed_;
     ProgressBar1->setValue(i);
-    QThread::msleep(10);
+    // The pause paces the progress of what is taken away; a line that takes nothing away costs
+    // none, so a list of many such lines does not hold the window for minutes.
+    if (outcome == TRemoval::Removed) {
+      ++removed_;
+      run_.Pause(10);
+    }
     if (TApplication* app = Application()) app->ProcessMessages();
   }
 }

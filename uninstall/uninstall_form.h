@@ -29,6 +29,14 @@ struct TUninstallRun {
   std::filesystem::path OwnPath;            // the running program file
   std::vector<std::string> Arguments;       // the second run gets the installation folder
   std::function<std::vector<os::TProcessEntry>()> Processes = os::ProcessSnapshot;
+  // Where the first run reads its own bytes for the copy: /proc/self/exe, the file that runs
+  // whatever has since been put at OwnPath. Empty reads OwnPath, for a run that stands a file
+  // there in for the program.
+  std::filesystem::path ProgramImage = {};
+  // The removal's pauses, which only pace the window.
+  std::function<void(int milliseconds)> Pause = DefaultPause;
+
+  static void DefaultPause(int milliseconds);
 };
 
 // The run as the kernel started it: /proc/self/exe and the command line's arguments.
@@ -67,7 +75,8 @@ private:
   void RemoveFiles();
   void EndProgram();
   // Makes the private folder, copies and starts (private_copy.h); on failure, why is what the
-  // user is told beyond "Uninstall error!" (empty when the originals themselves cannot be read).
+  // user is told beyond "Uninstall error!": the original that could not be used and why, or each
+  // folder tried and why it failed (empty when the program's folder itself cannot be found).
   bool StartCopy(QString& why);
 
   TUninstallRun run_;
