@@ -80,11 +80,42 @@ std::string ReadProgram(const fs::path& image, std::string& bytes) {
   return why;
 }
 
-// A folder of this user's alone: nobody else may write into it, so nobody else can move our
-// private folder out of it and put another in its place.
-bool UsersOwnFolder(const fs::path& folder) {
+// Why the folder, as its descriptor shows it, may not hold our private folder (empty when it may):
+// whoever may move what is in it could rename our folder away and put one of their own in its
+// place. Only a folder of this user's that nobody else may write is safe, or one that anybody may
+// write but where the sticky bit keeps each name to its owner, belonging to us or to root (the
+// owner of such a folder may still move anything in it).
+std::string UnsafeBase(int fd) {
   struct stat st {};
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  const bool sticky = (st.st_mode & S_ISVTX) != 0;
+  if (st.st_uid != ::geteuid() && !(sticky && st.st_uid == 0)) return "it belongs to another user";
+  if ((st.st_mode & 022) != 0 && !sticky) return "other users may write in it";
+  return {};
+}
+
+// Makes the folder and every missing folder above it, each with mode 0700 as the base-directory
+// convention asks of the folders it names; the folders made are added to made, the top first.
+void MakeMissingFolders(const fs::path& folder, std::vector<fs::path>& made) {
+  std::vector<fs::path> missing;
+  for (fs::path f = folder; !f.empty() && f != f.root_path(); f = f.parent_path()) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) == 0 || errno != ENOENT) break;
+    missing.push_back(f);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    // Someone else may make it first; the check before use sees whose it is.
+    if (::mkdir(it->c_str(), 0700) != 0) return;
+    made.push_back(*it);
+  }
+}
+
+// Takes away what the first run put in its private folder, then the folder itself; anything else
+// in it keeps the folder.
+void RemovePrivateFolder(int baseFd, const std::string& name, int folderFd) {
+  ::unlinkat(folderFd, kTempCopyName, 0);
+  ::unlinkat(folderFd, os::kListName, 0);
+  ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
 }
 
 // Whether the folder's file system lets programs be started from it.
@@ -93,40 +124,21 @@ bool ProgramsMayRunIn(const fs::path& folder) {
   return statvfs(folder.c_str(), &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
 }
 
-// A folder the first run made for its copy: in one of the folders above, under the copy's prefix, a
-// real folder of this user that nobody else may enter.
-bool IsPrivateCopyFolder(const fs::path& folder) {
-  const std::string name = folder.filename().string();
-  if (name.rfind(kTempFolderPrefix, 0) != 0 || name.size() != std::string(kTempFolderPrefix).size() + 6) return false;
-  const std::vector<TCopyBase> bases = CopyFolderBases();
-  if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& base) {
-        std::error_code ec;
-        return fs::equivalent(folder.parent_path(), base.Folder, ec);
-      }))
-    return false;
-  struct stat st {};
-  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
-}
-
 }  // namespace
 
 std::vector<TCopyBase> CopyFolderBases() {
-  std::vector<TCopyBase> bases{{os::SystemTempFolder()}};
-  const auto add = [&](const fs::path& base) {
-    if (base.empty() || !UsersOwnFolder(base)) return;
+  std::vector<TCopyBase> bases;
+  const auto add = [&](const fs::path& base, bool makeWhenMissing) {
+    if (base.empty()) return;
     for (const TCopyBase& known : bases) {
       std::error_code ec;
-      if (fs::equivalent(known.Folder, base, ec)) return;
+      if (known.Folder == base || fs::equivalent(known.Folder, base, ec)) return;
     }
-    bases.push_back({base});
+    bases.push_back({base, makeWhenMissing});
   };
-  add(os::XdgRuntimeDir());
-  const fs::path cache = os::XdgCacheHome();
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(cache, ec)))
-    bases.push_back({cache, true});
-  else
-    add(cache);
+  add(os::SystemTempFolder(), false);
+  add(os::XdgRuntimeDir(), false);
+  add(os::XdgCacheHome(), true);
   return bases;
 }
 
@@ -149,17 +161,24 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
     return outcome;
   }
 
+  std::vector<fs::path> made;  // folders this run made, the top first
   for (const TCopyBase& base : request.Bases) {
-    // A folder of our own: nothing can have been planted in it, and nobody else can swap the
-    // copies between the check below and the start.
-    if (base.MakeWhenMissing && !fs::exists(fs::symlink_status(base.Folder, ec)) &&
-        fs::create_directories(base.Folder, ec))
-      fs::permissions(base.Folder, fs::perms::owner_all, ec);
-    const fs::path temp = os::MakePrivateFolderIn(base.Folder, kTempFolderPrefix, ec);
-    if (temp.empty()) {
-      outcome.Refusals.push_back({base.Folder, ec.message()});
+    if (base.MakeWhenMissing) MakeMissingFolders(base.Folder, made);
+    // The folder is checked through the descriptor the private folder is then made in, right
+    // before it is made, whoever made the folder and whatever its name led to before.
+    const os::TDescriptor baseFd(::open(base.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string unsafe = baseFd ? UnsafeBase(baseFd.Get()) : std::strerror(errno);
+    std::string name;
+    os::TDescriptor folder;
+    if (unsafe.empty()) {
+      folder = os::MakePrivateFolderAt(baseFd.Get(), kTempFolderPrefix, name, ec);
+      if (!folder) unsafe = ec.message();
+    }
+    if (!unsafe.empty()) {
+      outcome.Refusals.push_back({base.Folder, unsafe});
       continue;
     }
+    const fs::path temp = base.Folder / name;
     const fs::path program = temp / kTempCopyName;
     const fs::path listCopy = temp / os::kListName;
     const char* reason = nullptr;
@@ -171,29 +190,39 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
       if (!ec && os::StartProgram(program, {request.InstallFolder.string()})) {
         outcome.Started = true;
         outcome.Copy = program;
-        outcome.Refusals.clear();
         return outcome;
       }
       reason = ProgramsMayRunIn(temp) ? "the copy could not be started" : "programs may not be started in this folder";
     }
-    fs::remove_all(temp, ec);
+    RemovePrivateFolder(baseFd.Get(), name, folder.Get());
     outcome.Refusals.push_back({base.Folder, reason});
   }
+  // No folder worked: the ones made for it go again (a folder something was put in since stays).
+  for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
   return outcome;
 }
 
 void LeavePrivateFolder(const fs::path& program) {
   const fs::path folder = program.parent_path();
-  if (program.filename() != kTempCopyName || !IsPrivateCopyFolder(folder)) return;
-  // The folder is opened without following a link, and only the two files the first run put
-  // there are taken out of it; anything else in it keeps the folder. A running program may
-  // remove its own file: the kernel keeps it until the program ends.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  ::unlinkat(fd, kTempCopyName, 0);
-  ::unlinkat(fd, os::kListName, 0);
-  ::close(fd);
-  ::rmdir(folder.c_str());
+  const std::string name = folder.filename().string();
+  if (program.filename() != kTempCopyName || name.rfind(kTempFolderPrefix, 0) != 0 ||
+      name.size() != std::string(kTempFolderPrefix).size() + 6)
+    return;
+  const std::vector<TCopyBase> bases = CopyFolderBases();
+  if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& base) {
+        std::error_code ec;
+        return fs::equivalent(folder.parent_path(), base.Folder, ec);
+      }))
+    return;
+  // Only a folder the first run could have made: in a base that passes its check, opened without
+  // following a link, this user's and closed to everyone else. A running program may remove its
+  // own file: the kernel keeps it until the program ends.
+  const os::TDescriptor baseFd(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!baseFd || !UnsafeBase(baseFd.Get()).empty()) return;
+  const os::TDescriptor folderFd(::openat(baseFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!folderFd || ::fstat(folderFd.Get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) return;
+  RemovePrivateFolder(baseFd.Get(), name, folderFd.Get());
 }
 
 }  // namespace uninstall

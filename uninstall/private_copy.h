@@ -51,7 +51,7 @@ struct TCopyOutcome {
   // be used (the list, or the program's own file) and why.
   std::filesystem::path Unusable;
   std::string UnusableReason;
-  std::vector<TFolderRefusal> Refusals;  // every folder tried, in order, when none worked
+  std::vector<TFolderRefusal> Refusals;  // every folder tried that could not hold it, in order
 };
 
 // Reads the list (os::ReadInstallList) and the program, makes the private folder, writes the copy
