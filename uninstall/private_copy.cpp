@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "os/install_list.h"
@@ -23,24 +21,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ReadWhole(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+// Writes bytes into a new file of that name in the folder that folderFd holds and answers a
+// read-only descriptor of it. The open is exclusive and follows no link, so the file is one this
+// run made and nothing that was there is written through. The writer is closed (a program with a
+// writer open cannot be started), and the file opened again is checked to be the one written and
+// to hold exactly those bytes; an empty descriptor when any of that fails.
+os::TDescriptor WriteNewFile(int folderFd, const char* name, const std::string& bytes, mode_t mode) {
+  os::TDescriptor out(::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!out) return {};
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(out.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat written {};
+  if (::fchmod(out.Get(), mode) != 0 || ::fstat(out.Get(), &written) != 0) return {};
+  // A failed close may be a lost write; the descriptor is gone either way.
+  if (::close(out.Release()) != 0) return {};
 
-bool WriteWhole(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
-}
-
-// The copy holds exactly the bytes read from the original.
-bool HoldsBytes(const fs::path& copy, const std::string& bytes) {
-  std::string read;
-  return ReadWhole(copy, read) && read == bytes;
+  os::TDescriptor in(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!in || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != written.st_dev ||
+      st.st_ino != written.st_ino || static_cast<std::uintmax_t>(st.st_size) != bytes.size())
+    return {};
+  std::string read(bytes.size(), '\0');
+  for (std::size_t done = 0; done < read.size();) {
+    const ssize_t n = ::pread(in.Get(), read.data() + done, read.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    done += static_cast<std::size_t>(n);
+  }
+  if (read != bytes) return {};
+  return in;
 }
 
 // The running program's bytes. An empty answer is the bytes; otherwise why they were not read.
@@ -118,10 +131,10 @@ void RemovePrivateFolder(int baseFd, const std::string& name, int folderFd) {
   ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
 }
 
-// Whether the folder's file system lets programs be started from it.
-bool ProgramsMayRunIn(const fs::path& folder) {
+// Whether the file system of the folder that fd holds lets programs be started from it.
+bool ProgramsMayRunIn(int fd) {
   struct statvfs info {};
-  return statvfs(folder.c_str(), &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
+  return fstatvfs(fd, &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
 }
 
 }  // namespace
@@ -179,20 +192,21 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
       continue;
     }
     const fs::path temp = base.Folder / name;
-    const fs::path program = temp / kTempCopyName;
-    const fs::path listCopy = temp / os::kListName;
-    const char* reason = nullptr;
-    if (!WriteWhole(program, programBytes) || !WriteWhole(listCopy, list.Text) || !HoldsBytes(program, programBytes) ||
-        !HoldsBytes(listCopy, list.Text)) {
-      reason = "the copy could not be written";
-    } else {
-      fs::permissions(program, fs::perms::owner_all, ec);
-      if (!ec && os::StartProgram(program, {request.InstallFolder.string()})) {
+    if (request.OnStep) request.OnStep(TCopyStep::FolderMade, temp);
+    // From here on the folder is reached only through its descriptor: whatever is renamed into
+    // its place, or over the copy's name, is neither written, compared nor started.
+    const os::TDescriptor copy = WriteNewFile(folder.Get(), kTempCopyName, programBytes, 0700);
+    const os::TDescriptor listCopy = copy ? WriteNewFile(folder.Get(), os::kListName, list.Text, 0600) : os::TDescriptor();
+    const char* reason = "the copy could not be written";
+    if (copy && listCopy) {
+      if (request.OnStep) request.OnStep(TCopyStep::CopiesChecked, temp);
+      const fs::path program = temp / kTempCopyName;
+      if (os::StartProgramFile(copy.Get(), program, {request.InstallFolder.string()})) {
         outcome.Started = true;
         outcome.Copy = program;
         return outcome;
       }
-      reason = ProgramsMayRunIn(temp) ? "the copy could not be started" : "programs may not be started in this folder";
+      reason = ProgramsMayRunIn(folder.Get()) ? "the copy could not be started" : "programs may not be started in this folder";
     }
     RemovePrivateFolder(baseFd.Get(), name, folder.Get());
     outcome.Refusals.push_back({base.Folder, reason});

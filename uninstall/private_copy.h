@@ -5,6 +5,7 @@
 // values; the window decides what the user is told.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct TCopyBase {
 // copy be written but not started; the other two usually allow it.
 std::vector<TCopyBase> CopyFolderBases();
 
+// The points of the copy's making that a test may act at, as another user could.
+enum class TCopyStep {
+  FolderMade,     // the private folder is made and checked, still empty
+  CopiesChecked,  // both copies are written and compared, right before the start
+};
+
 // What the first run copies and where it may put the copy.
 struct TCopyRequest {
   std::filesystem::path InstallFolder;  // absolute; holds the list, and is the copy's argument
@@ -36,6 +43,8 @@ struct TCopyRequest {
   // place. A link here is followed; a pipe or a device is not read.
   std::filesystem::path ProgramImage;
   std::vector<TCopyBase> Bases;
+  // Told each step with the private folder's path as it was made.
+  std::function<void(TCopyStep step, const std::filesystem::path& folder)> OnStep = {};
 };
 
 // A folder that could not hold the copy, and why.
@@ -55,9 +64,9 @@ struct TCopyOutcome {
 };
 
 // Reads the list (os::ReadInstallList) and the program, makes the private folder, writes the copy
-// of both into it from the bytes read, checks both copies and starts the copy with the
-// installation folder as its one argument. A folder where that fails is removed again and the
-// next one tried.
+// of both into it from the bytes read, checks both copies and starts the copy, through its
+// descriptor, with the installation folder as its one argument. A folder where that fails is
+// removed again and the next one tried.
 TCopyOutcome StartPrivateCopy(const TCopyRequest& request);
 
 // The second run that runs from a private folder of the first run's making (program is its own

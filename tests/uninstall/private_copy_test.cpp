@@ -1,12 +1,15 @@
 // The first run's private copy without a window: which folders may hold it, the folders it makes
 // and takes away again, and what is started. Another user is played by a child process that
 // drops to "nobody" where the test runs as root; elsewhere those cases say why they are skipped.
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +55,24 @@ Mode ModeOf(const fs::path& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return {static_cast<uid_t>(-1), 0};
   return {st.st_uid, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+// A program that tells the file marker that it ran, who it is and what it was given.
+std::string Reporter(const fs::path& marker, const std::string& who) {
+  return "#!/bin/sh\nprintf '" + who + " %s\\n' \"$1\" > " + Quoted(marker) + "\n";
+}
+
+// Runs act in a child process as the user nobody; the child's exit status is act's answer.
+int AsNobody(const std::function<int()>& act) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+    _exit(act());
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class PrivateCopy : public ::testing::Test {
@@ -218,4 +239,114 @@ TEST_F(PrivateCopy, ACacheFolderAnotherUserMadeInTheMeantimeIsNotUsed) {
   EXPECT_EQ(outcome.Refusals[1].Reason, "it belongs to another user");
   EXPECT_TRUE(fs::is_empty(cache));  // nothing made in it, and it is not ours to remove
   EXPECT_EQ(ModeOf(cache).owner, kNobody);
+}
+
+// After the private folder is checked, nothing is looked up by its name: the copies are written
+// into the folder that was made, compared there, and the copy started through its descriptor. A
+// folder or a file renamed into their place on the way is never written, nor started.
+TEST_F(PrivateCopy, WhatIsRenamedIntoThePlaceOfTheCopyOrItsFolderIsNotStarted) {
+  const fs::path marker = home->Root / "started";
+  WriteFile(program, Reporter(marker, "genuine"));
+  const std::string planted = Reporter(marker, "planted");
+  const auto plantFolder = [&](const fs::path& folder) {
+    fs::rename(folder, folder.string() + " moved");
+    WriteFile(folder / "IrvelUtemp", planted);
+    WriteFile(folder / "Uninstall.txt", list);
+    fs::permissions(folder / "IrvelUtemp", fs::perms::owner_all);
+  };
+  const struct {
+    const char* name;
+    uninstall::TCopyStep step;
+    std::function<void(const fs::path&)> swap;
+  } cases[] = {
+      {"the folder replaced as soon as it is made", uninstall::TCopyStep::FolderMade, plantFolder},
+      {"the folder replaced before the start", uninstall::TCopyStep::CopiesChecked, plantFolder},
+      {"another program renamed over the copy", uninstall::TCopyStep::CopiesChecked,
+       [&](const fs::path& folder) {
+         WriteFile(folder / "planted", planted);
+         fs::permissions(folder / "planted", fs::perms::owner_all);
+         fs::rename(folder / "planted", folder / "IrvelUtemp");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(marker);
+    fs::path folder;
+    TCopyRequest request = Request({{fallback}});
+    request.OnStep = [&](uninstall::TCopyStep step, const fs::path& made) {
+      folder = made;
+      if (step == c.step) c.swap(made);
+    };
+    const TCopyOutcome outcome = uninstall::StartPrivateCopy(request);
+    EXPECT_TRUE(outcome.Started);
+    EXPECT_TRUE(WaitUntil([&] { return !ReadFile(marker).empty(); }));
+    EXPECT_EQ(ReadFile(marker), "genuine " + install.string() + "\n");
+    if (fs::exists(folder.string() + " moved")) {
+      // The planted folder keeps what was planted; the copies went into the folder that was made.
+      EXPECT_EQ(ReadFile(folder / "IrvelUtemp"), planted);
+      EXPECT_EQ(ReadFile(folder.string() + " moved/IrvelUtemp"), ReadFile(program));
+    }
+    fs::remove_all(fallback);
+    Folder(fallback, fs::perms::owner_all);
+  }
+}
+
+// Another user may write in both the temporary folder open to all and the one with the sticky
+// bit, and tries to move the private folder away and put a folder of its own in its place right
+// before the start. The open folder is not used at all; in the other the sticky bit stops the
+// move, and the copy that runs is the genuine one.
+TEST_F(PrivateCopy, AnotherUserCannotSwapTheCopyInAFolderOpenToAll) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user needs root to be played (fork and setuid)";
+  const fs::path marker = home->Root / "started";
+  WriteFile(program, Reporter(marker, "genuine"));
+  const fs::path open = Folder(home->Root / "open", fs::perms::all);
+  const fs::path sticky = Folder(home->Root / "sticky", fs::perms::all | fs::perms::sticky_bit);
+  const std::string planted = Reporter(marker, "planted");
+  int attempt = -1;
+  TCopyRequest request = Request({{open}, {sticky}});
+  request.OnStep = [&](uninstall::TCopyStep step, const fs::path&) {
+    if (step != uninstall::TCopyStep::CopiesChecked) return;
+    attempt = AsNobody([&] {
+      for (const fs::path& base : {open, sticky}) {
+        // It may write there...
+        if (mkdir((base / "theirs").c_str(), 0755) != 0) return 1;
+        for (const fs::directory_entry& e : fs::directory_iterator(base)) {
+          if (e.path().filename().string().rfind("Tarnivo-", 0) != 0) continue;
+          // ...but not move a folder of ours away from there.
+          if (rename(e.path().c_str(), (e.path().string() + " moved").c_str()) == 0) {
+            WriteFile(e.path() / "IrvelUtemp", planted);
+            return 2;
+          }
+          if (errno != EPERM) return 3;
+        }
+      }
+      return 0;
+    });
+  };
+  const TCopyOutcome outcome = uninstall::StartPrivateCopy(request);
+  EXPECT_EQ(attempt, 0);
+  ASSERT_TRUE(outcome.Started);
+  EXPECT_EQ(outcome.Copy.parent_path().parent_path(), sticky);
+  ASSERT_EQ(outcome.Refusals.size(), 1u);
+  EXPECT_EQ(outcome.Refusals[0].Folder, open);
+  EXPECT_EQ(outcome.Refusals[0].Reason, "other users may write in it");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(marker).empty(); }));
+  EXPECT_EQ(ReadFile(marker), "genuine " + install.string() + "\n");
+}
+
+// A private folder that is gone before the copies are written (removed by whoever could) is a
+// folder that could not hold the copy; the next one is used.
+TEST_F(PrivateCopy, APrivateFolderThatVanishesGivesWayToTheNextFolder) {
+  const fs::path second = Folder(home->Root / "second", fs::perms::owner_all);
+  TCopyRequest request = Request({{fallback}, {second}});
+  request.OnStep = [&](uninstall::TCopyStep step, const fs::path& folder) {
+    if (step == uninstall::TCopyStep::FolderMade && folder.parent_path() == fallback) fs::remove(folder);
+  };
+  AnsweredStarts starts;
+  const TCopyOutcome outcome = uninstall::StartPrivateCopy(request);
+  ExpectCopyIn(outcome, starts, second);
+  ASSERT_EQ(outcome.Refusals.size(), 1u);
+  EXPECT_EQ(outcome.Refusals[0].Folder, fallback);
+  EXPECT_EQ(outcome.Refusals[0].Reason, "the copy could not be written");
+  EXPECT_TRUE(fs::is_empty(fallback));
 }

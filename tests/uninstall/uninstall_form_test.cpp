@@ -671,7 +671,8 @@ TEST_F(Uninstaller, ANoexecTemporaryFolderStartsTheCopyFromAnotherFolderOfTheUse
 
   // Inside the namespace.
   const fs::path marker = home->Root / "started";
-  const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" > " + Quoted(marker) + "\n";
+  // Started through its descriptor, the script is read as /dev/fd/N: the file it names is the copy.
+  const std::string script = "#!/bin/sh\nreadlink -f \"$0\" > " + Quoted(marker) + "\n";
   const auto noexec = [](const fs::path& folder) {
     fs::create_directories(folder);
     return mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;

@@ -35,6 +35,8 @@ public:
   explicit operator bool() const { return fd_ >= 0; }
   // Closes the descriptor held now and holds fd.
   void Reset(int fd = -1);
+  // Gives the descriptor up without closing it.
+  int Release() { return std::exchange(fd_, -1); }
 
 private:
   int fd_ = -1;
