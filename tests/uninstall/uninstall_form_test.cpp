@@ -3,6 +3,7 @@
 // installation folder and the one launcher.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "answer_boxes.h"
@@ -550,6 +552,19 @@ pid_t CopyProcess(const fs::path& installFolder) {
   return 0;
 }
 
+// Asleep in a wait for events that may last (an event loop with nothing to do, such as that of a
+// message box up), as the kernel tells it; false while it runs, sleeps or polls without waiting.
+bool WaitsForEvents(pid_t pid) {
+  std::istringstream call(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(call >> number >> fds >> count >> timeout)) return false;  // "running", or not readable
+#ifdef SYS_poll
+  if (number == SYS_poll) return timeout != "0x0";
+#endif
+  return number == SYS_ppoll;
+}
+
 // Gone, or ended and waiting for init to take its exit status.
 bool Ended(pid_t pid) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
@@ -593,8 +608,11 @@ TEST_F(Uninstaller, ASignalToTheWaitingCopyLeavesNothingInTheTemporaryFolder) {
     // The copy has read its list once its folder is gone.
     ASSERT_TRUE(WaitUntil([&] { return fs::is_empty(home->Temp); })) << FilesBelow(home->Temp).size();
     if (c.waitForRemoval) {
-      ASSERT_TRUE(WaitUntil([&] { return !fs::exists(install / "Tarnivo"); }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (ReadFile("/proc/" + std::to_string(pid) + "/syscall").empty())
+        GTEST_SKIP() << "the kernel does not tell this test where the copy waits (/proc/" << pid << "/syscall)";
+      // The list is its own last line: once it is gone and the copy waits for events, the closing
+      // message is up.
+      ASSERT_TRUE(WaitUntil([&] { return !fs::exists(install / "Uninstall.txt") && WaitsForEvents(pid); }));
     }
     EXPECT_FALSE(Ended(pid));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
