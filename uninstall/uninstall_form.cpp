@@ -18,6 +18,7 @@
 #include "ui/message_box.h"
 #include "ui/panel.h"
 #include "ui/place.h"
+#include "ui/screen.h"
 
 namespace uninstall {
 namespace fs = std::filesystem;
@@ -179,7 +180,12 @@ void TForm1::LoadList() {
   }
 }
 
-void TForm1::FormShow() { Timer1.SetEnabled(true); }
+void TForm1::FormShow() {
+  // In the middle of the screen, as the converter's window opens: the window system would leave it
+  // in the corner, and the refusal and the closing report open in the middle of their owner.
+  move(ui::CentredOrigin(0, ui::ScreenWidth(), Width()), ui::CentredOrigin(0, ui::ScreenHeight(), Height()));
+  Timer1.SetEnabled(true);
+}
 
 void TForm1::Timer1Timer() {
   Timer1.SetEnabled(false);

@@ -669,6 +669,42 @@ TEST_F(Uninstaller, TheBoxesOfTheHiddenWindowOpenInTheMiddleOfTheScreen) {
   }
 }
 
+// The window opens in the middle of the screen, and so do the refusal while the converter runs and
+// the closing report, which open in the middle of the window.
+TEST_F(Uninstaller, TheWindowAndTheBoxesItOwnsOpenInTheMiddleOfTheScreen) {
+  WriteFile(install / "Uninstall.txt", List());
+  const auto converter = [] { return std::vector<os::TProcessEntry>{{1, "init"}, {7, "Tarnivo"}}; };
+  std::vector<BoxPlace> places;
+  std::vector<QRect> windows;
+  places = PlacesOfBoxes([&] {
+    TForm1 refusing({install / "Uninstall", {}, converter});
+    refusing.Show();
+    windows.push_back(refusing.frameGeometry());
+    refusing.Timer1Timer();
+    fs::copy_file(install / "Uninstall", install / "uninstall");
+    TForm1 removing({install / "uninstall", {}, NoConverter});
+    removing.Show();
+    windows.push_back(removing.frameGeometry());
+    removing.Timer1Timer();
+  });
+  // The question, the refusal; the closing report.
+  ASSERT_EQ(places.size(), 3u);
+  const QRect screen = places[0].Screen;
+  for (const QRect& w : windows) {
+    SCOPED_TRACE(testing::Message() << "window at " << w.x() << "," << w.y() << " " << w.width() << "x" << w.height());
+    EXPECT_LE(std::abs(w.center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(w.center().y() - screen.center().y()), 2);
+  }
+  // Qt places a box it owns over the middle of its owner, allowing for a window frame it guesses
+  // where no window manager tells it one: near the middle of the screen, not exactly on it.
+  for (const BoxPlace& p : places) {
+    SCOPED_TRACE(testing::Message() << "box at " << p.Box.x() << "," << p.Box.y() << " " << p.Box.width() << "x"
+                                    << p.Box.height());
+    EXPECT_LE(std::abs(p.Box.center().x() - p.Screen.center().x()), p.Screen.width() / 10);
+    EXPECT_LE(std::abs(p.Box.center().y() - p.Screen.center().y()), p.Screen.height() / 10);
+  }
+}
+
 // A temporary folder that forbids running programs (mounted noexec) does not stop the uninstall:
 // the copy is made and started in the session's runtime folder or the user's cache folder, and
 // only where none allows it does the error say why. The mounts are made in a mount namespace of
