@@ -90,11 +90,11 @@ protected:
 
   TCopyRequest Request(std::vector<TCopyBase> bases) const { return {install, program, std::move(bases)}; }
 
-  // A folder made for a case, with exactly the mode given, and given away when owner is set.
-  static fs::path Folder(const fs::path& path, fs::perms mode, bool anotherUsers = false) {
+  // A folder made for a case, with exactly the mode given, and given to another user if theirs.
+  static fs::path Folder(const fs::path& path, fs::perms mode, bool theirs = false) {
     fs::create_directories(path);
     fs::permissions(path, mode);
-    if (anotherUsers) {
+    if (theirs) {
       EXPECT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
     }
     return path;
@@ -106,6 +106,7 @@ protected:
     ASSERT_EQ(starts.Started.size(), 1u);
     const fs::path copy = starts.Started[0].Program;
     EXPECT_EQ(copy, outcome.Copy);
+    EXPECT_GE(starts.Started[0].ProgramFd, 0);  // started through its descriptor, not its name
     EXPECT_EQ(copy.filename(), "IrvelUtemp");
     EXPECT_EQ(copy.parent_path().parent_path(), base);
     EXPECT_EQ(starts.Started[0].Arguments, std::vector<std::string>{install.string()});
