@@ -1,32 +1,24 @@
 #include "uninstall_form.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <QPainter>
 #include <QThread>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "file_removal.h"
 #include "os/install_list.h"
 #include "os/program_folder.h"
-#include "os/program_start.h"
 #include "os/shell_open.h"
-#include "os/temp_folder.h"
 #include "os/user_dirs.h"
+#include "private_copy.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
 #include "ui/message_box.h"
 #include "ui/panel.h"
 #include "ui/place.h"
+#include "ui/screen.h"
 
 namespace uninstall {
 namespace fs = std::filesystem;
@@ -48,17 +40,9 @@ void Tell(QWidget* owner, const QString& text) {
   ui::MessageBox(owner, text, Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
 
-bool ReadWhole(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// The copy holds exactly the bytes of the original.
-bool SameBytes(const fs::path& a, const fs::path& b) {
-  std::string x, y;
-  return ReadWhole(a, x) && ReadWhole(b, y) && x == y;
+// A file the uninstaller would not read, and why, as the error report names it.
+QString Refused(const fs::path& file, const std::string& reason) {
+  return QString::fromStdString(file.string() + ": " + reason);
 }
 
 QImage StatusPicture() {
@@ -75,66 +59,16 @@ QImage StatusPicture() {
   return image;
 }
 
-// A folder of this user's alone: nobody else may write into it, so nobody else can move our
-// private folder out of it and put another in its place.
-bool UsersOwnFolder(const fs::path& folder) {
-  struct stat st {};
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
-}
-
-// The folders the first run may make its private folder in, in the order it tries them: the
-// temporary folder, then the session's runtime folder and the user's cache folder. The cache
-// folder is named also when it does not exist yet if missingCache is set; it is made only when
-// it is needed.
-std::vector<fs::path> CopyFolderBases(bool missingCache) {
-  std::vector<fs::path> bases{os::SystemTempFolder()};
-  const auto add = [&](const fs::path& base) {
-    if (base.empty() || !UsersOwnFolder(base)) return;
-    for (const fs::path& known : bases) {
-      std::error_code ec;
-      if (fs::equivalent(known, base, ec)) return;
-    }
-    bases.push_back(base);
-  };
-  add(os::XdgRuntimeDir());
-  const fs::path cache = os::XdgCacheHome();
-  std::error_code ec;
-  if (missingCache && !fs::exists(fs::symlink_status(cache, ec)))
-    bases.push_back(cache);
-  else
-    add(cache);
-  return bases;
-}
-
-// Whether the folder's file system lets programs be started from it.
-bool ProgramsMayRunIn(const fs::path& folder) {
-  struct statvfs info {};
-  return statvfs(folder.c_str(), &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
-}
-
-// A folder the first run made for its copy: in one of the folders above, under the copy's prefix, a
-// real folder of this user that nobody else may enter. A copy started from anywhere else leaves
-// its folder alone.
-bool IsPrivateCopyFolder(const fs::path& folder) {
-  const std::string name = folder.filename().string();
-  if (name.rfind(kTempFolderPrefix, 0) != 0 || name.size() != std::string(kTempFolderPrefix).size() + 6) return false;
-  const std::vector<fs::path> bases = CopyFolderBases(false);
-  if (std::none_of(bases.begin(), bases.end(), [&](const fs::path& base) {
-        std::error_code ec;
-        return fs::equivalent(folder.parent_path(), base, ec);
-      }))
-    return false;
-  struct stat st {};
-  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
-}
-
 }  // namespace
+
+void TUninstallRun::DefaultPause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
 TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
   std::error_code ec;
   run.OwnPath = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argc > 0) run.OwnPath = fs::absolute(argv[0], ec);
+  run.ProgramImage = "/proc/self/exe";
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }
@@ -217,61 +151,41 @@ bool TForm1::StartCopy(QString& why) {
   std::error_code ec;
   const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
   if (ec) return false;
-  const fs::path ownList = installFolder / os::kListName;
-  // Without both originals no folder can help.
-  std::string bytes;
-  if (!ReadWhole(run_.OwnPath, bytes) || !ReadWhole(ownList, bytes)) return false;
-
-  // A temporary folder mounted noexec, a common hardening, lets the copy be written but not
-  // started; the user's runtime and cache folders usually allow it.
-  QStringList reasons;
-  for (const fs::path& base : CopyFolderBases(true)) {
-    // A folder of our own: nothing can have been planted in it, and nobody else can swap the
-    // copies between the check below and the start.
-    if (!fs::exists(fs::symlink_status(base, ec)) && fs::create_directories(base, ec))
-      fs::permissions(base, fs::perms::owner_all, ec);
-    const fs::path temp = os::MakePrivateFolderIn(base, kTempFolderPrefix, ec);
-    if (temp.empty()) {
-      reasons << QString::fromStdString(base.string() + ": " + ec.message());
-      continue;
-    }
-    const fs::path program = temp / kTempCopyName;
-    const fs::path list = temp / os::kListName;
-    fs::copy_file(run_.OwnPath, program, fs::copy_options::overwrite_existing, ec);
-    fs::copy_file(ownList, list, fs::copy_options::overwrite_existing, ec);
-    const char* reason = nullptr;
-    if (!SameBytes(run_.OwnPath, program) || !SameBytes(ownList, list)) {
-      reason = "the copy could not be written";
-    } else {
-      fs::permissions(program, fs::perms::owner_all, ec);
-      if (!ec && os::StartProgram(program, {installFolder.string()})) return true;
-      reason = ProgramsMayRunIn(temp) ? "the copy could not be started" : "programs may not be started in this folder";
-    }
-    fs::remove_all(temp, ec);
-    reasons << QString::fromStdString(base.string() + ": " + reason);
+  const fs::path image = run_.ProgramImage.empty() ? run_.OwnPath : run_.ProgramImage;
+  const TCopyOutcome outcome = StartPrivateCopy({installFolder, image, CopyFolderBases()});
+  if (outcome.Started) return true;
+  if (!outcome.Unusable.empty()) {
+    // The program's own file is named as the user knows it.
+    why = Refused(outcome.Unusable == image ? run_.OwnPath : outcome.Unusable, outcome.UnusableReason);
+    return false;
   }
   why = QString::fromUtf8(SCopyNotStarted);
-  for (const QString& r : reasons) why += QLatin1Char('\r') + r;
+  for (const TFolderRefusal& r : outcome.Refusals)
+    why += QLatin1Char('\r') + QString::fromStdString(r.Folder.string() + ": " + r.Reason);
   return false;
 }
 
 void TForm1::LoadList() {
-  std::string bytes;
-  std::vector<std::string> lines;
-  if (ReadWhole(fs::path((BaseDir + QString::fromUtf8(os::kListName)).toStdString()), bytes)) lines = os::SplitListLines(bytes);
+  const fs::path path = (BaseDir + QString::fromUtf8(os::kListName)).toStdString();
+  const os::TInstallListText list = os::ReadInstallList(path);
   ListBox1.clear();
-  for (const std::string& line : lines) ListBox1 << QString::fromStdString(line);
+  for (const std::string& line : list.Lines) ListBox1 << QString::fromStdString(line);
   // Everything the copy needs is in memory now: its folder goes before anything can wait on the
   // user, so that no signal (a logout, say) leaves the copy behind.
-  LeavePrivateFolder();
-  if (!os::HasListMarker(lines)) {
+  LeavePrivateFolder(run_.OwnPath);
+  if (!list.Usable) {
     Aborted = true;
-    Tell(this, QString::fromUtf8(SUninstallError));
+    Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(path, list.Refusal));
     Close();
   }
 }
 
-void TForm1::FormShow() { Timer1.SetEnabled(true); }
+void TForm1::FormShow() {
+  // In the middle of the screen, as the converter's window opens: the window system would leave it
+  // in the corner, and the refusal and the closing report open in the middle of their owner.
+  move(ui::CentredOrigin(0, ui::ScreenWidth(), Width()), ui::CentredOrigin(0, ui::ScreenHeight(), Height()));
+  Timer1.SetEnabled(true);
+}
 
 void TForm1::Timer1Timer() {
   Timer1.SetEnabled(false);
@@ -287,7 +201,7 @@ void TForm1::Timer1Timer() {
   ProgressBar1->reset();
   Show();
   if (TApplication* app = Application()) app->ProcessMessages();
-  QThread::msleep(200);
+  run_.Pause(200);
 
   if (!DdeClientConv1.OpenLink()) {
     Tell(this, QString::fromUtf8(SNoGroupDelete));
@@ -341,9 +255,13 @@ void TForm1::RemoveFiles() {
       if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
     }
     if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_ << ListBox1[i];
-    if (outcome == TRemoval::Removed) ++removed_;
     ProgressBar1->setValue(i);
-    QThread::msleep(10);
+    // The pause paces the progress of what is taken away; a line that takes nothing away costs
+    // none, so a list of many such lines does not hold the window for minutes.
+    if (outcome == TRemoval::Removed) {
+      ++removed_;
+      run_.Pause(10);
+    }
     if (TApplication* app = Application()) app->ProcessMessages();
   }
 }
@@ -355,20 +273,6 @@ void TForm1::FormClose() {
   }
   // Closing the window ends the program, also while it is still being made (an unusable list).
   EndProgram();
-}
-
-void TForm1::LeavePrivateFolder() {
-  const fs::path folder = run_.OwnPath.parent_path();
-  if (run_.OwnPath.filename() != kTempCopyName || !IsPrivateCopyFolder(folder)) return;
-  // The folder is opened without following a link, and only the two files the first run put
-  // there are taken out of it; anything else in it keeps the folder. A running program may
-  // remove its own file: the kernel keeps it until the program ends.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  ::unlinkat(fd, kTempCopyName, 0);
-  ::unlinkat(fd, os::kListName, 0);
-  ::close(fd);
-  ::rmdir(folder.c_str());
 }
 
 void TForm1::EndProgram() {

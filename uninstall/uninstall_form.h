@@ -14,6 +14,7 @@
 
 #include "os/process_list.h"
 #include "os/program_group.h"
+#include "private_copy.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/timer.h"
@@ -22,15 +23,20 @@ namespace uninstall {
 
 // The installed program's name; any other name means the second run.
 inline constexpr const char* kInstalledName = "Uninstall";
-// The name of the copy in the temporary folder, and how its private folder there begins.
-inline constexpr const char* kTempCopyName = "IrvelUtemp";
-inline constexpr const char* kTempFolderPrefix = "Tarnivo-";
 
 // What a run is started with.
 struct TUninstallRun {
   std::filesystem::path OwnPath;            // the running program file
   std::vector<std::string> Arguments;       // the second run gets the installation folder
   std::function<std::vector<os::TProcessEntry>()> Processes = os::ProcessSnapshot;
+  // Where the first run reads its own bytes for the copy: /proc/self/exe, the file that runs
+  // whatever has since been put at OwnPath. Empty reads OwnPath, for a run that stands a file
+  // there in for the program.
+  std::filesystem::path ProgramImage = {};
+  // The removal's pauses, which only pace the window.
+  std::function<void(int milliseconds)> Pause = DefaultPause;
+
+  static void DefaultPause(int milliseconds);
 };
 
 // The run as the kernel started it: /proc/self/exe and the command line's arguments.
@@ -68,12 +74,10 @@ private:
   void LoadList();
   void RemoveFiles();
   void EndProgram();
-  // Makes the private folder, copies and starts; on failure, why is what the user is told beyond
-  // "Uninstall error!" (empty when the originals themselves cannot be read).
+  // Makes the private folder, copies and starts (private_copy.h); on failure, why is what the
+  // user is told beyond "Uninstall error!": the original that could not be used and why, or each
+  // folder tried and why it failed (empty when the program's folder itself cannot be found).
   bool StartCopy(QString& why);
-  // The second run that runs from the first run's private folder removes the copy, the list's
-  // copy and the folder as soon as it has read the list, whatever comes after.
-  void LeavePrivateFolder();
 
   TUninstallRun run_;
   bool secondRun_ = false;

@@ -3,6 +3,8 @@
 // installation folder and the one launcher.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -13,9 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "answer_boxes.h"
@@ -166,7 +173,9 @@ TEST_F(Uninstaller, AFirstRunWithoutItsListReportsTheErrorAndStartsNothing) {
   TForm1 form(FirstRun());
   EXPECT_TRUE(form.Ended());
   ASSERT_EQ(desktop.Boxes.size(), 2u);
-  EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!"));
+  EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!\r") +
+                                       QString::fromStdString((fs::canonical(install) / "Uninstall.txt").string()) +
+                                       QStringLiteral(": it does not exist"));
   EXPECT_EQ(desktop.Boxes[1].Caption, QStringLiteral("Tarnivo Uninstall"));
   EXPECT_TRUE(desktop.Started.empty());
   EXPECT_TRUE(FilesBelow(home->Temp).empty());
@@ -251,7 +260,7 @@ TEST_F(Uninstaller, AListedFileThatIsAlreadyGoneIsNotReported) {
 TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) {
   const struct {
     const char* outcome;
-    std::string list;
+    std::string list;  // the list the copy finds beside itself
     std::function<void(TForm1&)> run;
   } cases[] = {
       {"removed", List(), [](TForm1& f) { RunTimer(f); }},
@@ -272,14 +281,15 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     SCOPED_TRACE(c.outcome);
     WriteFile(install / "Uninstall", "bytes of Uninstall");
     fs::permissions(install / "Uninstall", fs::perms::owner_all);
-    WriteFile(install / "Uninstall.txt", c.list);
+    WriteFile(install / "Uninstall.txt", List());
     setenv("XDG_DATA_HOME", home->Data.c_str(), 1);
     AnsweredDesktop desktop;
     TUninstallRun run = CopyStarted(desktop);
     ASSERT_FALSE(run.OwnPath.empty());
+    WriteFile(run.OwnPath.parent_path() / "Uninstall.txt", c.list);
     {
       TForm1 second(run);
-      EXPECT_EQ(second.ListBox1.value(0).toStdString(), c.list.substr(0, c.list.find('\r')));
+      EXPECT_EQ(second.ListBox1.value(0).toStdString(), second.Aborted ? "" : "Pellimor Uninstall");
       EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));  // before anything waits on the user
       c.run(second);
       EXPECT_TRUE(second.Ended());
@@ -289,18 +299,19 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
   }
 
   // Not a private folder of the first run: elsewhere, open to others, or holding something more.
-  WriteFile(install / "Uninstall.txt", "no marker\r\n");
+  WriteFile(install / "Uninstall.txt", List());
   fs::path elsewhere = home->Root / "Tarnivo-abcdef";
   fs::path open = home->Temp / "Tarnivo-ghijkl";
   for (const fs::path& folder : {elsewhere, open}) {
     fs::create_directories(folder);
-    fs::copy_file(install / "Uninstall.txt", folder / "Uninstall.txt");
+    WriteFile(folder / "Uninstall.txt", "no marker\r\n");
     WriteFile(folder / "IrvelUtemp", "copy");
   }
   fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   AnsweredDesktop desktop;
   TUninstallRun crowded = CopyStarted(desktop);
   ASSERT_FALSE(crowded.OwnPath.empty());
+  WriteFile(crowded.OwnPath.parent_path() / "Uninstall.txt", "no marker\r\n");
   WriteFile(crowded.OwnPath.parent_path() / "someone else's", "x");
   for (const fs::path& program : {elsewhere / "IrvelUtemp", open / "IrvelUtemp", crowded.OwnPath}) {
     TForm1 second({program, {install.string()}, NoConverter});
@@ -320,16 +331,30 @@ TEST_F(Uninstaller, AListWithOnlyTheMarkerSendsTheGroupCommandAndRemovesNothing)
   EXPECT_TRUE(fs::exists(install / "Tarnivo"));
 }
 
+// The copy finds a list beside itself that is no install list (the first run checks the same).
 TEST_F(Uninstaller, AnUnusableListIsAnErrorAndItsCopyIsRemoved) {
-  for (const std::string& list : {std::string(), std::string("Pellimor Uninstall \r\n/x\r\n"), std::string("\r\nPellimor Uninstall\r\n")}) {
-    WriteFile(install / "Uninstall.txt", list);
+  const struct {
+    std::string list;
+    const char* why;
+  } cases[] = {
+      {"", "it is empty"},
+      {"Pellimor Uninstall \r\n/x\r\n", "its first line is not the install list's marker"},
+      {"\r\nPellimor Uninstall\r\n", "its first line is not the install list's marker"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile(install / "Uninstall.txt", List());
     AnsweredDesktop desktop;
     TUninstallRun run = CopyStarted(desktop);
+    ASSERT_FALSE(run.OwnPath.empty());
+    WriteFile(run.OwnPath.parent_path() / "Uninstall.txt", c.list);
     TForm1 second(run);
     EXPECT_TRUE(second.Aborted);
     EXPECT_TRUE(second.Ended());  // the program does not wait on a window that has nothing to do
     ASSERT_EQ(desktop.Boxes.size(), 2u);
-    EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!"));
+    EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!\r") +
+                                         QString::fromStdString((run.OwnPath.parent_path() / "Uninstall.txt").string()) +
+                                         QStringLiteral(": ") + QString::fromUtf8(c.why));
     EXPECT_FALSE(fs::exists(run.OwnPath.parent_path() / "Uninstall.txt"));
     second.Show();
     second.Timer1Timer();  // aborted: nothing happens
@@ -362,6 +387,123 @@ TEST_F(Uninstaller, UnderAnotherNameItIsTheSecondRunInItsOwnFolder) {
   EXPECT_TRUE(desktop.Boxes.empty());  // no question in the second run
   RunTimer(form);
   EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link", "uninstall"}));
+}
+
+namespace {
+
+// Runs action, and ends the whole test program when it has not come back within a bound far beyond
+// any real run: a read that waits on a pipe for ever fails the test rather than hanging it.
+void WithWatchdog(const std::function<void()>& action) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> held(lock);
+    if (!changed.wait_for(held, std::chrono::seconds(60), [&] { return done; })) {
+      std::fprintf(stderr, "The uninstaller did not come back: it waits for ever.\n");
+      std::_Exit(1);
+    }
+  });
+  action();
+  {
+    std::lock_guard<std::mutex> held(lock);
+    done = true;
+  }
+  changed.notify_one();
+  watchdog.join();
+}
+
+}  // namespace
+
+// An install list that is not a plain file of its own is not read: a pipe would hold the
+// uninstaller for ever, a link to /dev/zero would fill its memory until it aborts, and a link, or a
+// list far larger than any the setup writes, may name what it likes. Both runs say which list they
+// refused and why, and nothing is removed or started.
+TEST_F(Uninstaller, AListThatIsNotAPlainFileOfItsOwnIsRefusedByBothRuns) {
+  const fs::path path = install / "Uninstall.txt";
+  const fs::path elsewhere = home->Root / "outside" / "Uninstall.txt";
+  WriteFile(elsewhere, List());
+  std::string large = List();
+  while (large.size() <= (std::size_t{2} << 20)) large += (install / "LibAV" / std::string(200, 'x')).string() + "\r\n";
+  fs::copy_file(install / "Uninstall", install / "uninstall");
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"a link to a list elsewhere", [&] { fs::create_symlink(elsewhere, path); }, "it is a link"},
+      {"a list of 2 MiB", [&] { WriteFile(path, large); }, "it is larger than any install list"},
+      {"an empty file", [&] { WriteFile(path, ""); }, "it is empty"},
+      {"a named pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); }, "it is not a regular file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, "it is a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool firstRun : {true, false}) {
+      SCOPED_TRACE(firstRun ? "first run" : "second run, in its own folder");
+      fs::remove(path);
+      c.make();
+      AnsweredDesktop desktop;
+      bool ended = false;
+      WithWatchdog([&] {
+        TForm1 form(firstRun ? FirstRun() : TUninstallRun{install / "uninstall", {}, NoConverter});
+        ended = form.Ended();
+        form.Show();
+        form.Timer1Timer();  // refused: nothing happens
+      });
+      EXPECT_TRUE(ended);
+      ASSERT_EQ(desktop.Boxes.size(), firstRun ? 2u : 1u);
+      const fs::path named = firstRun ? fs::canonical(install) / "Uninstall.txt" : path;
+      EXPECT_EQ(desktop.Boxes.back().Text, QStringLiteral("Uninstall error!\r") + QString::fromStdString(named.string()) +
+                                               QStringLiteral(": ") + QString::fromUtf8(c.why));
+      EXPECT_TRUE(desktop.Started.empty());
+      EXPECT_TRUE(fs::is_empty(home->Temp));
+      for (const std::string& f : listed) EXPECT_TRUE(fs::exists(install / f)) << f;
+      EXPECT_TRUE(fs::exists(home->Desktop / "Tarnivo.desktop"));
+      EXPECT_EQ(ReadFile(elsewhere), List());
+    }
+  }
+}
+
+// The removal pauses after a file it took away, which paces its progress; a line that takes
+// nothing away (outside the folder, already gone) costs no pause, so a list of a hundred thousand
+// such lines does not hold the window for a quarter of an hour.
+TEST_F(Uninstaller, OnlyAFileTakenAwayPausesTheRemoval) {
+  std::vector<std::string> nothing;
+  for (int i = 0; i < 500; ++i) {
+    nothing.push_back((home->Root / "outside" / "precious").string());
+    nothing.push_back((install / "LibAV" / ("gone " + std::to_string(i))).string());
+  }
+  WriteFile(install / "Uninstall.txt", List(nothing));
+  AnsweredDesktop desktop;
+  TUninstallRun run = CopyStarted(desktop);
+  std::vector<int> pauses;
+  run.Pause = [&](int milliseconds) { pauses.push_back(milliseconds); };
+  TForm1 second(run);
+  RunTimer(second);
+  // 200 ms with the window shown before the first removal, then 10 ms after each of the listed
+  // files, the launcher and the list.
+  std::vector<int> expected{200};
+  expected.insert(expected.end(), listed.size() + 2, 10);
+  EXPECT_EQ(pauses, expected);
+  EXPECT_EQ(second.NotRemoved().size(), 500);
+  EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link"}));
+}
+
+// The first run copies the program that runs, read through the kernel's own link to it, not the
+// file that now stands at its name (renamed over it by whoever may write the folder).
+TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
+  WriteFile(install / "Uninstall.txt", List());
+  static char name[] = "Uninstall";
+  static char* argv[] = {name, nullptr};
+  TUninstallRun run = uninstall::CurrentRun(1, argv);  // this test program, as the kernel runs it
+  run.OwnPath = install / "Uninstall";
+  run.Processes = NoConverter;
+  AnsweredDesktop desktop;
+  TForm1 first(run);
+  ASSERT_EQ(desktop.Started.size(), 1u);
+  const std::string copy = ReadFile(desktop.Started[0].Program);
+  EXPECT_TRUE(copy == ReadFile("/proc/self/exe")) << copy.size() << " bytes copied";
 }
 
 // Where no listed file could be taken away, the closing report does not claim a removal; where
@@ -410,6 +552,19 @@ pid_t CopyProcess(const fs::path& installFolder) {
   return 0;
 }
 
+// Asleep in a wait for events that may last (an event loop with nothing to do, such as that of a
+// message box up), as the kernel tells it; false while it runs, sleeps or polls without waiting.
+bool WaitsForEvents(pid_t pid) {
+  std::istringstream call(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(call >> number >> fds >> count >> timeout)) return false;  // "running", or not readable
+#ifdef SYS_poll
+  if (number == SYS_poll) return timeout != "0x0";
+#endif
+  return number == SYS_ppoll;
+}
+
 // Gone, or ended and waiting for init to take its exit status.
 bool Ended(pid_t pid) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
@@ -453,8 +608,11 @@ TEST_F(Uninstaller, ASignalToTheWaitingCopyLeavesNothingInTheTemporaryFolder) {
     // The copy has read its list once its folder is gone.
     ASSERT_TRUE(WaitUntil([&] { return fs::is_empty(home->Temp); })) << FilesBelow(home->Temp).size();
     if (c.waitForRemoval) {
-      ASSERT_TRUE(WaitUntil([&] { return !fs::exists(install / "Tarnivo"); }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (ReadFile("/proc/" + std::to_string(pid) + "/syscall").empty())
+        GTEST_SKIP() << "the kernel does not tell this test where the copy waits (/proc/" << pid << "/syscall)";
+      // The list is its own last line: once it is gone and the copy waits for events, the closing
+      // message is up.
+      ASSERT_TRUE(WaitUntil([&] { return !fs::exists(install / "Uninstall.txt") && WaitsForEvents(pid); }));
     }
     EXPECT_FALSE(Ended(pid));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -511,6 +669,42 @@ TEST_F(Uninstaller, TheBoxesOfTheHiddenWindowOpenInTheMiddleOfTheScreen) {
   }
 }
 
+// The window opens in the middle of the screen, and so do the refusal while the converter runs and
+// the closing report, which open in the middle of the window.
+TEST_F(Uninstaller, TheWindowAndTheBoxesItOwnsOpenInTheMiddleOfTheScreen) {
+  WriteFile(install / "Uninstall.txt", List());
+  const auto converter = [] { return std::vector<os::TProcessEntry>{{1, "init"}, {7, "Tarnivo"}}; };
+  std::vector<BoxPlace> places;
+  std::vector<QRect> windows;
+  places = PlacesOfBoxes([&] {
+    TForm1 refusing({install / "Uninstall", {}, converter});
+    refusing.Show();
+    windows.push_back(refusing.frameGeometry());
+    refusing.Timer1Timer();
+    fs::copy_file(install / "Uninstall", install / "uninstall");
+    TForm1 removing({install / "uninstall", {}, NoConverter});
+    removing.Show();
+    windows.push_back(removing.frameGeometry());
+    removing.Timer1Timer();
+  });
+  // The question, the refusal; the closing report.
+  ASSERT_EQ(places.size(), 3u);
+  const QRect screen = places[0].Screen;
+  for (const QRect& w : windows) {
+    SCOPED_TRACE(testing::Message() << "window at " << w.x() << "," << w.y() << " " << w.width() << "x" << w.height());
+    EXPECT_LE(std::abs(w.center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(w.center().y() - screen.center().y()), 2);
+  }
+  // Qt places a box it owns over the middle of its owner, allowing for a window frame it guesses
+  // where no window manager tells it one: near the middle of the screen, not exactly on it.
+  for (const BoxPlace& p : places) {
+    SCOPED_TRACE(testing::Message() << "box at " << p.Box.x() << "," << p.Box.y() << " " << p.Box.width() << "x"
+                                    << p.Box.height());
+    EXPECT_LE(std::abs(p.Box.center().x() - p.Screen.center().x()), p.Screen.width() / 10);
+    EXPECT_LE(std::abs(p.Box.center().y() - p.Screen.center().y()), p.Screen.height() / 10);
+  }
+}
+
 // A temporary folder that forbids running programs (mounted noexec) does not stop the uninstall:
 // the copy is made and started in the session's runtime folder or the user's cache folder, and
 // only where none allows it does the error say why. The mounts are made in a mount namespace of
@@ -531,7 +725,8 @@ TEST_F(Uninstaller, ANoexecTemporaryFolderStartsTheCopyFromAnotherFolderOfTheUse
 
   // Inside the namespace.
   const fs::path marker = home->Root / "started";
-  const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" > " + Quoted(marker) + "\n";
+  // Started through its descriptor, the script is read as /dev/fd/N: the file it names is the copy.
+  const std::string script = "#!/bin/sh\nreadlink -f \"$0\" > " + Quoted(marker) + "\n";
   const auto noexec = [](const fs::path& folder) {
     fs::create_directories(folder);
     return mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "mode=0700") == 0;

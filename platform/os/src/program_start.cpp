@@ -20,6 +20,55 @@ ProgramStarter& CurrentStarter() {
 }
 }  // namespace
 
+namespace {
+
+// The program that the descriptor holds, started from a middle child that leaves at once: the
+// grandchild reports only a failed exec, through a pipe the exec closes, so an end of the pipe
+// with nothing in it and a middle child that left cleanly is a start.
+bool SpawnFileDetached(int programFd, char* const* argv) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  pid_t child = fork();
+  if (child < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
+  if (child == 0) {
+    close(pipeFds[0]);
+    setsid();
+    RestoreFileSizeSignal();
+    const char failed = 0;
+    const pid_t grandchild = fork();
+    if (grandchild == 0) {
+      fexecve(programFd, argv, environ);
+      // A script is read by its interpreter under /dev/fd/N, which a descriptor closed on exec
+      // no longer names: such a program keeps it open.
+      if (errno == ENOENT) {
+        const int flags = fcntl(programFd, F_GETFD);
+        if (flags >= 0 && fcntl(programFd, F_SETFD, flags & ~FD_CLOEXEC) == 0) fexecve(programFd, argv, environ);
+      }
+      (void)!write(pipeFds[1], &failed, 1);
+      _exit(127);
+    }
+    if (grandchild < 0) (void)!write(pipeFds[1], &failed, 1);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  char report = 0;
+  ssize_t n;
+  do {
+    n = read(pipeFds[0], &report, 1);
+  } while (n < 0 && errno == EINTR);
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 bool SpawnDetached(const ProgramStartRequest& request) {
   std::string program = request.Program.string();
   if (program.empty() || program.front() != '/') return false;
@@ -29,6 +78,7 @@ bool SpawnDetached(const ProgramStartRequest& request) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  if (request.ProgramFd >= 0) return SpawnFileDetached(request.ProgramFd, argv.data());
 
   // The middle child reports through a pipe whether the program could be executed, then leaves,
   // so the program is adopted by init.
@@ -65,6 +115,13 @@ bool SpawnDetached(const ProgramStartRequest& request) {
 
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   ProgramStartRequest request{program, arguments};
+  if (const ProgramStarter& starter = CurrentStarter()) return starter(request);
+  return SpawnDetached(request);
+}
+
+bool StartProgramFile(int programFd, const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  if (programFd < 0) return false;
+  ProgramStartRequest request{program, arguments, programFd};
   if (const ProgramStarter& starter = CurrentStarter()) return starter(request);
   return SpawnDetached(request);
 }

@@ -1,0 +1,242 @@
+#include "private_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+#include "os/install_list.h"
+#include "os/program_start.h"
+#include "os/temp_folder.h"
+#include "os/user_dirs.h"
+
+namespace uninstall {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes bytes into a new file of that name in the folder that folderFd holds and answers a
+// read-only descriptor of it. The open is exclusive and follows no link, so the file is one this
+// run made and nothing that was there is written through. The writer is closed (a program with a
+// writer open cannot be started), and the file opened again is checked to be the one written and
+// to hold exactly those bytes; an empty descriptor when any of that fails.
+os::TDescriptor WriteNewFile(int folderFd, const char* name, const std::string& bytes, mode_t mode) {
+  os::TDescriptor out(::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!out) return {};
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(out.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat written {};
+  if (::fchmod(out.Get(), mode) != 0 || ::fstat(out.Get(), &written) != 0) return {};
+  // A failed close may be a lost write; the descriptor is gone either way.
+  if (::close(out.Release()) != 0) return {};
+
+  os::TDescriptor in(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!in || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != written.st_dev ||
+      st.st_ino != written.st_ino || static_cast<std::uintmax_t>(st.st_size) != bytes.size())
+    return {};
+  std::string read(bytes.size(), '\0');
+  for (std::size_t done = 0; done < read.size();) {
+    const ssize_t n = ::pread(in.Get(), read.data() + done, read.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    done += static_cast<std::size_t>(n);
+  }
+  if (read != bytes) return {};
+  return in;
+}
+
+// The running program's bytes. An empty answer is the bytes; otherwise why they were not read.
+std::string ReadProgram(const fs::path& image, std::string& bytes) {
+  bytes.clear();
+  // Without waiting on a pipe or a device that stands at the name.
+  const int fd = ::open(image.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string why;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+  } else if (static_cast<std::uintmax_t>(st.st_size) > kLargestProgram) {
+    why = "it is larger than any program of ours";
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      // It may grow after the check.
+      if (bytes.size() + static_cast<std::size_t>(n) > kLargestProgram) {
+        why = "it is larger than any program of ours";
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!why.empty()) bytes.clear();
+  return why;
+}
+
+// Why the folder, as its descriptor shows it, may not hold our private folder (empty when it may):
+// whoever may move what is in it could rename our folder away and put one of their own in its
+// place. Only a folder of this user's that nobody else may write is safe, or one that anybody may
+// write but where the sticky bit keeps each name to its owner, belonging to us or to root (the
+// owner of such a folder may still move anything in it).
+std::string UnsafeBase(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  const bool sticky = (st.st_mode & S_ISVTX) != 0;
+  if (st.st_uid != ::geteuid() && !(sticky && st.st_uid == 0)) return "it belongs to another user";
+  if ((st.st_mode & 022) != 0 && !sticky) return "other users may write in it";
+  return {};
+}
+
+// Makes the folder and every missing folder above it, each with mode 0700 as the base-directory
+// convention asks of the folders it names; the folders made are added to made, the top first.
+void MakeMissingFolders(const fs::path& folder, std::vector<fs::path>& made) {
+  std::vector<fs::path> missing;
+  for (fs::path f = folder; !f.empty() && f != f.root_path(); f = f.parent_path()) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) == 0 || errno != ENOENT) break;
+    missing.push_back(f);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    // Someone else may make it first; the check before use sees whose it is.
+    if (::mkdir(it->c_str(), 0700) != 0) return;
+    made.push_back(*it);
+  }
+}
+
+// Takes away what the first run put in its private folder, then the folder itself; anything else
+// in it keeps the folder.
+void RemovePrivateFolder(int baseFd, const std::string& name, int folderFd) {
+  ::unlinkat(folderFd, kTempCopyName, 0);
+  ::unlinkat(folderFd, os::kListName, 0);
+  ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+}
+
+// Whether the file system of the folder that fd holds lets programs be started from it.
+bool ProgramsMayRunIn(int fd) {
+  struct statvfs info {};
+  return fstatvfs(fd, &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
+}
+
+}  // namespace
+
+std::vector<TCopyBase> CopyFolderBases() {
+  std::vector<TCopyBase> bases;
+  const auto add = [&](const fs::path& base, bool makeWhenMissing) {
+    if (base.empty()) return;
+    for (const TCopyBase& known : bases) {
+      std::error_code ec;
+      if (known.Folder == base || fs::equivalent(known.Folder, base, ec)) return;
+    }
+    bases.push_back({base, makeWhenMissing});
+  };
+  add(os::SystemTempFolder(), false);
+  add(os::XdgRuntimeDir(), false);
+  add(os::XdgCacheHome(), true);
+  return bases;
+}
+
+TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
+  TCopyOutcome outcome;
+  std::error_code ec;
+  // Both originals are read once, and only what was read is written: the list is outside input,
+  // and neither name is looked up again.
+  const fs::path ownList = request.InstallFolder / os::kListName;
+  const os::TInstallListText list = os::ReadInstallList(ownList);
+  if (!list.Usable) {
+    outcome.Unusable = ownList;
+    outcome.UnusableReason = list.Refusal;
+    return outcome;
+  }
+  std::string programBytes;
+  if (std::string why = ReadProgram(request.ProgramImage, programBytes); !why.empty()) {
+    outcome.Unusable = request.ProgramImage;
+    outcome.UnusableReason = why;
+    return outcome;
+  }
+
+  std::vector<fs::path> made;  // folders this run made, the top first
+  for (const TCopyBase& base : request.Bases) {
+    if (base.MakeWhenMissing) MakeMissingFolders(base.Folder, made);
+    // The folder is checked through the descriptor the private folder is then made in, right
+    // before it is made, whoever made the folder and whatever its name led to before.
+    const os::TDescriptor baseFd(::open(base.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string unsafe = baseFd ? UnsafeBase(baseFd.Get()) : std::strerror(errno);
+    std::string name;
+    os::TDescriptor folder;
+    if (unsafe.empty()) {
+      folder = os::MakePrivateFolderAt(baseFd.Get(), kTempFolderPrefix, name, ec);
+      if (!folder) unsafe = ec.message();
+    }
+    if (!unsafe.empty()) {
+      outcome.Refusals.push_back({base.Folder, unsafe});
+      continue;
+    }
+    const fs::path temp = base.Folder / name;
+    if (request.OnStep) request.OnStep(TCopyStep::FolderMade, temp);
+    // From here on the folder is reached only through its descriptor: whatever is renamed into
+    // its place, or over the copy's name, is neither written, compared nor started.
+    const os::TDescriptor copy = WriteNewFile(folder.Get(), kTempCopyName, programBytes, 0700);
+    const os::TDescriptor listCopy = copy ? WriteNewFile(folder.Get(), os::kListName, list.Text, 0600) : os::TDescriptor();
+    const char* reason = "the copy could not be written";
+    if (copy && listCopy) {
+      if (request.OnStep) request.OnStep(TCopyStep::CopiesChecked, temp);
+      const fs::path program = temp / kTempCopyName;
+      if (os::StartProgramFile(copy.Get(), program, {request.InstallFolder.string()})) {
+        outcome.Started = true;
+        outcome.Copy = program;
+        return outcome;
+      }
+      reason = ProgramsMayRunIn(folder.Get()) ? "the copy could not be started" : "programs may not be started in this folder";
+    }
+    RemovePrivateFolder(baseFd.Get(), name, folder.Get());
+    outcome.Refusals.push_back({base.Folder, reason});
+  }
+  // No folder worked: the ones made for it go again (a folder something was put in since stays).
+  for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+  return outcome;
+}
+
+void LeavePrivateFolder(const fs::path& program) {
+  const fs::path folder = program.parent_path();
+  const std::string name = folder.filename().string();
+  if (program.filename() != kTempCopyName || name.rfind(kTempFolderPrefix, 0) != 0 ||
+      name.size() != std::string(kTempFolderPrefix).size() + 6)
+    return;
+  const std::vector<TCopyBase> bases = CopyFolderBases();
+  if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& base) {
+        std::error_code ec;
+        return fs::equivalent(folder.parent_path(), base.Folder, ec);
+      }))
+    return;
+  // Only a folder the first run could have made: in a base that passes its check, opened without
+  // following a link, this user's and closed to everyone else. A running program may remove its
+  // own file: the kernel keeps it until the program ends.
+  const os::TDescriptor baseFd(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!baseFd || !UnsafeBase(baseFd.Get()).empty()) return;
+  const os::TDescriptor folderFd(::openat(baseFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!folderFd || ::fstat(folderFd.Get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) return;
+  RemovePrivateFolder(baseFd.Get(), name, folderFd.Get());
+}
+
+}  // namespace uninstall

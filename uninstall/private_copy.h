@@ -1,0 +1,77 @@
+#pragma once
+// The uninstaller's private copy, without a window: the folders the first run may run its copy
+// from, the private folder it makes in one of them, the copy of the program and of the list, the
+// copy's start, and the second run's leaving of that folder. What goes wrong comes back as plain
+// values; the window decides what the user is told.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uninstall {
+
+// The name of the copy in its private folder, and how that folder's name begins.
+inline constexpr const char* kTempCopyName = "IrvelUtemp";
+inline constexpr const char* kTempFolderPrefix = "Tarnivo-";
+
+// The uninstaller is a few megabytes, a sanitizer build some tens: a file far larger is not ours.
+inline constexpr std::size_t kLargestProgram = std::size_t{256} << 20;
+
+// A folder the private folder may be made in.
+struct TCopyBase {
+  std::filesystem::path Folder;
+  bool MakeWhenMissing = false;  // the user's cache folder need not exist yet
+};
+
+// The temporary folder, then the session's runtime folder and the user's cache folder, in the
+// order they are tried, each once. A temporary folder mounted noexec, a common hardening, lets the
+// copy be written but not started; the other two usually allow it.
+std::vector<TCopyBase> CopyFolderBases();
+
+// The points of the copy's making that a test may act at, as another user could.
+enum class TCopyStep {
+  FolderMade,     // the private folder is made and checked, still empty
+  CopiesChecked,  // both copies are written and compared, right before the start
+};
+
+// What the first run copies and where it may put the copy.
+struct TCopyRequest {
+  std::filesystem::path InstallFolder;  // absolute; holds the list, and is the copy's argument
+  // Where the running program's bytes are read: /proc/self/exe in a real run, the kernel's own
+  // link to the file that runs, so a file renamed over the program's name since cannot take its
+  // place. A link here is followed; a pipe or a device is not read.
+  std::filesystem::path ProgramImage;
+  std::vector<TCopyBase> Bases;
+  // Told each step with the private folder's path as it was made.
+  std::function<void(TCopyStep step, const std::filesystem::path& folder)> OnStep = {};
+};
+
+// A folder that could not hold the copy, and why.
+struct TFolderRefusal {
+  std::filesystem::path Folder;
+  std::string Reason;
+};
+
+struct TCopyOutcome {
+  bool Started = false;
+  std::filesystem::path Copy;  // the copy that was started
+  // Without both originals no folder can help: nothing is tried then. The original that could not
+  // be used (the list, or the program's own file) and why.
+  std::filesystem::path Unusable;
+  std::string UnusableReason;
+  std::vector<TFolderRefusal> Refusals;  // every folder tried that could not hold it, in order
+};
+
+// Reads the list (os::ReadInstallList) and the program, makes the private folder, writes the copy
+// of both into it from the bytes read, checks both copies and starts the copy, through its
+// descriptor, with the installation folder as its one argument. A folder where that fails is
+// removed again and the next one tried.
+TCopyOutcome StartPrivateCopy(const TCopyRequest& request);
+
+// The second run that runs from a private folder of the first run's making (program is its own
+// file) takes the copy and the list's copy out of it and removes the folder; a copy started from
+// anywhere else, or a folder that holds anything more, is left alone.
+void LeavePrivateFolder(const std::filesystem::path& program);
+
+}  // namespace uninstall
