@@ -695,13 +695,12 @@ TEST_F(Uninstaller, TheWindowAndTheBoxesItOwnsOpenInTheMiddleOfTheScreen) {
     EXPECT_LE(std::abs(w.center().x() - screen.center().x()), 2);
     EXPECT_LE(std::abs(w.center().y() - screen.center().y()), 2);
   }
-  // Qt places a box it owns over the middle of its owner, allowing for a window frame it guesses
-  // where no window manager tells it one: near the middle of the screen, not exactly on it.
+  // Each box over the middle of its owner, which is the middle of the screen.
   for (const BoxPlace& p : places) {
     SCOPED_TRACE(testing::Message() << "box at " << p.Box.x() << "," << p.Box.y() << " " << p.Box.width() << "x"
                                     << p.Box.height());
-    EXPECT_LE(std::abs(p.Box.center().x() - p.Screen.center().x()), p.Screen.width() / 10);
-    EXPECT_LE(std::abs(p.Box.center().y() - p.Screen.center().y()), p.Screen.height() / 10);
+    EXPECT_LE(std::abs(p.Box.center().x() - p.Screen.center().x()), 2);
+    EXPECT_LE(std::abs(p.Box.center().y() - p.Screen.center().y()), 2);
   }
 }
 

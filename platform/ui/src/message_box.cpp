@@ -27,28 +27,30 @@ QMessageBox::Icon QtIcon(TMsgIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-// A box without a visible owner centres itself on the screen: Qt's own placement of such a box
-// allows for a window frame it guesses, which puts it off centre wherever no window manager draws
-// one (and a box owned by a hidden window would be centred on that, in the screen's corner). The
-// box settles its size in its show event, before it is mapped, so the move lands before anything
-// is drawn.
+// A box centres itself: on its owner's window where that is shown, on the screen otherwise (a box
+// owned by a hidden window would be centred on that, in the screen's corner). Qt's own placement
+// allows for a window frame it guesses, which puts the box off centre wherever no window manager
+// draws one. The box settles its size in its show event, before it is mapped, so the move lands
+// before anything is drawn.
 class TBox : public QMessageBox {
  public:
   TBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner)
-      : QMessageBox(icon, caption, text, buttons, owner), centreOnScreen_(!owner || !owner->isVisible()) {}
+      : QMessageBox(icon, caption, text, buttons, owner),
+        owner_(owner && owner->isVisible() ? owner->window() : nullptr) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     QScreen* screen = this->screen();
-    if (!centreOnScreen_ || !screen) return;
-    QRect place = geometry();
-    place.moveCenter(screen->availableGeometry().center());
+    if (!owner_ && !screen) return;
+    // The frame is placed, as move() places it.
+    QRect place = frameGeometry();
+    place.moveCenter(owner_ ? owner_->frameGeometry().center() : screen->availableGeometry().center());
     move(place.topLeft());
   }
 
  private:
-  const bool centreOnScreen_;
+  QWidget* const owner_;  // not owned; the window the box is centred on, null for the screen
 };
 }  // namespace
 
