@@ -65,6 +65,25 @@ protected:
     answer_ = {QString::fromStdString((dir_ / name).string()), filter};
     return dir_ / name;
   }
+  // Captures; were the overwrite question asked, it would be answered OK, as a user who wants the
+  // picture would. The failure that escaped the capture, empty when none did.
+  std::string CaptureAnsweringOk(bool& asked) {
+    asked = false;
+    QTimer waiter;
+    waiter.setInterval(5);
+    QObject::connect(&waiter, &QTimer::timeout, [&] {
+      if (!dialog_.Modal()) return;
+      asked = true;
+      dialog_.OK_buttonMouseUp(dialog_.OK_button, ui::TMouseButton::mbLeft, {}, 1, 1);
+    });
+    waiter.start();
+    try {
+      main_.CAP_BUTTONClick(nullptr);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return {};
+  }
   static std::string Identify(const fs::path& file, const std::string& prefix = "") {
     return RunTool("identify -format '%m %w %h\\n' '" + prefix + file.string() + "' | head -n 1").output;
   }
@@ -221,23 +240,8 @@ TEST_F(Capture, AFolderAtTheChosenNameIsAFailedWriteWithoutAQuestion) {
   const fs::path folder = Choose("shots.png", 5);
   fs::create_directory(folder);
   std::ofstream(folder / "inside") << "kept";
-  // Were the question asked, it would be answered OK, as a user who wants the picture would.
   bool asked = false;
-  QTimer waiter;
-  waiter.setInterval(5);
-  QObject::connect(&waiter, &QTimer::timeout, [&] {
-    if (!dialog_.Modal()) return;
-    asked = true;
-    dialog_.OK_buttonMouseUp(dialog_.OK_button, ui::TMouseButton::mbLeft, {}, 1, 1);
-  });
-  waiter.start();
-  std::string failure;
-  try {
-    main_.CAP_BUTTONClick(nullptr);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  waiter.stop();
+  const std::string failure = CaptureAnsweringOk(asked);
   EXPECT_FALSE(asked);
   EXPECT_EQ(failure, "Cannot create file \"" + folder.string() + "\". Is a directory");
   EXPECT_TRUE(fs::is_directory(folder));
@@ -255,21 +259,7 @@ TEST_F(Capture, ALinkToAFolderAtTheChosenNameIsAFailedWriteAndStaysALink) {
   const fs::path link = Choose("shots.tif", 3);
   fs::create_symlink("elsewhere/shots", link);
   bool asked = false;
-  QTimer waiter;
-  waiter.setInterval(5);
-  QObject::connect(&waiter, &QTimer::timeout, [&] {
-    if (!dialog_.Modal()) return;
-    asked = true;
-    dialog_.OK_buttonMouseUp(dialog_.OK_button, ui::TMouseButton::mbLeft, {}, 1, 1);
-  });
-  waiter.start();
-  std::string failure;
-  try {
-    main_.CAP_BUTTONClick(nullptr);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  waiter.stop();
+  const std::string failure = CaptureAnsweringOk(asked);
   EXPECT_FALSE(asked);
   EXPECT_EQ(failure, "Cannot create file \"" + link.string() + "\". Is a directory");
   EXPECT_TRUE(fs::is_symlink(link));
