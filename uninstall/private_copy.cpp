@@ -13,6 +13,7 @@
 
 #include "os/install_list.h"
 #include "os/program_start.h"
+#include "os/regular_file.h"
 #include "os/temp_folder.h"
 #include "os/user_dirs.h"
 
@@ -54,43 +55,6 @@ os::TDescriptor WriteNewFile(int folderFd, const char* name, const std::string& 
   }
   if (read != bytes) return {};
   return in;
-}
-
-// The running program's bytes. An empty answer is the bytes; otherwise why they were not read.
-std::string ReadProgram(const fs::path& image, std::string& bytes) {
-  bytes.clear();
-  // Without waiting on a pipe or a device that stands at the name.
-  const int fd = ::open(image.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string why;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "it is not a regular file";
-  } else if (static_cast<std::uintmax_t>(st.st_size) > kLargestProgram) {
-    why = "it is larger than any program of ours";
-  } else {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = std::strerror(errno);
-        break;
-      }
-      if (n == 0) break;
-      // It may grow after the check.
-      if (bytes.size() + static_cast<std::size_t>(n) > kLargestProgram) {
-        why = "it is larger than any program of ours";
-        break;
-      }
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  if (!why.empty()) bytes.clear();
-  return why;
 }
 
 // Why the folder, as its descriptor shows it, may not hold our private folder (empty when it may):
@@ -167,10 +131,12 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
     outcome.UnusableReason = list.Refusal;
     return outcome;
   }
-  std::string programBytes;
-  if (std::string why = ReadProgram(request.ProgramImage, programBytes); !why.empty()) {
+  // The program image is the kernel's link to the running file: it is followed.
+  const os::TFileBytes program =
+      os::ReadRegularFile(request.ProgramImage, kLargestProgram, os::TLinkAtName::Followed, "it is larger than any program of ours");
+  if (!program.Read) {
     outcome.Unusable = request.ProgramImage;
-    outcome.UnusableReason = why;
+    outcome.UnusableReason = program.Refusal;
     return outcome;
   }
 
@@ -195,7 +161,7 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
     if (request.OnStep) request.OnStep(TCopyStep::FolderMade, temp);
     // From here on the folder is reached only through its descriptor: whatever is renamed into
     // its place, or over the copy's name, is neither written, compared nor started.
-    const os::TDescriptor copy = WriteNewFile(folder.Get(), kTempCopyName, programBytes, 0700);
+    const os::TDescriptor copy = WriteNewFile(folder.Get(), kTempCopyName, program.Bytes, 0700);
     const os::TDescriptor listCopy = copy ? WriteNewFile(folder.Get(), os::kListName, list.Text, 0600) : os::TDescriptor();
     const char* reason = "the copy could not be written";
     if (copy && listCopy) {

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#include "os/regular_file.h"
 
 namespace os {
 namespace fs = std::filesystem;
@@ -37,42 +40,12 @@ bool HasListMarker(const std::vector<std::string>& lines) { return !lines.empty(
 
 TInstallListText ReadInstallList(const fs::path& path) {
   TInstallListText list;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    list.Refusal = error == ELOOP ? "it is a link" : error == ENOENT ? "it does not exist" : std::strerror(error);
+  TFileBytes file = ReadRegularFile(path, kLargestList, TLinkAtName::Refused, "it is larger than any install list");
+  if (!file.Read) {
+    list.Refusal = std::move(file.Refusal);
     return list;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    list.Refusal = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    list.Refusal = "it is not a regular file";
-  } else if (static_cast<std::uintmax_t>(st.st_size) > kLargestList) {
-    list.Refusal = "it is larger than any install list";
-  } else {
-    // The size is checked again while reading: the file may grow after the check.
-    char buffer[8192];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        list.Refusal = std::strerror(errno);
-        break;
-      }
-      if (n == 0) break;
-      if (list.Text.size() + static_cast<std::size_t>(n) > kLargestList) {
-        list.Refusal = "it is larger than any install list";
-        break;
-      }
-      list.Text.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  if (!list.Refusal.empty()) {
-    list.Text.clear();
-    return list;
-  }
+  list.Text = std::move(file.Bytes);
   list.Lines = SplitListLines(list.Text);
   if (!HasListMarker(list.Lines)) {
     list.Refusal = list.Lines.empty() ? "it is empty" : "its first line is not the install list's marker";
