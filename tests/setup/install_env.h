@@ -58,7 +58,11 @@ struct TestHome {
 
   explicit TestHome(bool withDesktop = true, bool withDocuments = true) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Root = fs::path(TARNIVO_TEST_TMP) / "install" / (std::string(info->test_suite_name()) + "." + info->name());
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    // A test may run offscreen and on a virtual display at the same time: each run has a folder.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::string(platform) != "offscreen")
+      name += std::string("-") + platform;
+    Root = fs::path(TARNIVO_TEST_TMP) / "install" / name;
     fs::remove_all(Root);
     Home = Root / "home";
     Desktop = Home / "Schreibtisch";
