@@ -40,7 +40,8 @@ TConversionPlan TRUN_FORM::ReadPlan(const TRunChoices& choices) const {
   // No shell reads the field: "~" is the home folder here, and the folder is made absolute, so
   // that it does not depend on where the program was started from. The field and "Setup.ini" keep
   // the text as typed.
-  plan.TypedFolder = os::TypedFolderPath(Edit1->Text().toStdString()).string();
+  plan.TypedText = Edit1->Text().toStdString();
+  plan.TypedFolder = os::TypedFolderPath(plan.TypedText).string();
   plan.Folder = OutputFolderFor(choices.VideoPath, plan.ToTypedFolder, plan.TypedFolder);
   plan.Base = BaseNameOf(choices.VideoPath);
 

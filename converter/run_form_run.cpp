@@ -37,7 +37,7 @@ std::string OpenedFolder(const std::string& folder) {
 
 class TRUN_FORM::Host : public TConversionHost {
 public:
-  explicit Host(TRUN_FORM& form) : form_(form), session_(form.Session), typedFolder_(form.Edit1->Text()) {}
+  Host(TRUN_FORM& form, const TConversionPlan& plan) : form_(form), session_(form.Session), plan_(plan) {}
 
   TAnswer Ask(TMessageMode mode, const std::string& text, const std::string& hint) override {
     TLabel* label = session_.Windows.sure_Form ? session_.Windows.sure_Form->Label1 : nullptr;
@@ -73,16 +73,19 @@ public:
   // What fails in the run reaches the dialog as a value, and the dialog says it in the program's
   // words: the forms turn what reaches them into the program's messages.
   void ReportFolderProblem(TFolderProblem problem) override {
-    const bool typed = typedFolder_.toStdString().find_first_not_of(" \t\r\n") != std::string::npos;
-    if (problem == TFolderProblem::NoneTyped && typed) {
-      // A folder was typed, but it lies in a working folder that is gone: there is no folder by
-      // that name to write into, and asking the user to select one would say the field is empty.
-      form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The folder \"%1\" cannot be found!").arg(typedFolder_));
-      return;
+    switch (problem) {
+      case TFolderProblem::NoneTyped:
+        form_.Ask(TMessageMode::OkOnly, QStringLiteral("          Please select output folder!"));
+        break;
+      case TFolderProblem::NotFound:
+        // Asking the user to select a folder would say the field is empty.
+        form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The folder \"%1\" cannot be found!")
+                                            .arg(QString::fromStdString(plan_.TypedText)));
+        break;
+      case TFolderProblem::Unusable:
+        form_.Ask(TMessageMode::OkOnly, QStringLiteral("          Error! current path is disabled!"));
+        break;
     }
-    form_.Ask(TMessageMode::OkOnly, problem == TFolderProblem::NoneTyped
-                                        ? QStringLiteral("          Please select output folder!")
-                                        : QStringLiteral("          Error! current path is disabled!"));
   }
   void ReportUnwritten(const TConversionTally& tally) override {
     form_.Ask(TMessageMode::OkOnly, QStringLiteral("          %1 output file(s) could not be written:\r").arg(tally.Failed) +
@@ -102,7 +105,7 @@ public:
 private:
   TRUN_FORM& form_;
   TConverterSession& session_;
-  const QString typedFolder_;  // the folder field as the plan read it
+  const TConversionPlan& plan_;  // the run's plan, which outlives the host
 };
 
 void TRUN_FORM::RunConversion() {
@@ -119,7 +122,7 @@ void TRUN_FORM::RunConversion() {
     }
   } guard{*this};
   const TConversionPlan plan = ReadPlan();
-  Host host(*this);
+  Host host(*this, plan);
   TConversionRun run(plan, Session.Video, Video(), Session.Windows.Form1->save_image, host);
   try {
     LastTally = run.Run();

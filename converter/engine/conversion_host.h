@@ -7,8 +7,9 @@
 #include "engine/conversion_tally.h"
 #include "engine/message_answer.h"
 
-// Why a run could not start with the typed folder.
-enum class TFolderProblem { NoneTyped, Unusable };
+// Why a run could not start with the typed folder: none typed, a text that names no folder (a
+// relative folder in a working folder that is gone), or a folder that cannot be used.
+enum class TFolderProblem { NoneTyped, NotFound, Unusable };
 
 class TConversionHost {
 public:

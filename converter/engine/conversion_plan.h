@@ -47,7 +47,8 @@ struct TConversionPlan {
   // The typed folder is checked (and made, one level) before anything else; without it the files
   // go beside the video.
   bool ToTypedFolder = false;
-  std::string TypedFolder;
+  std::string TypedText;    // the folder field as typed
+  std::string TypedFolder;  // the folder it names; empty when it names none
   std::string Folder;  // the output folder: empty or ending in a separator
   std::string Base;    // the video's file name without its extension
   int OutputWidth = 0, OutputHeight = 0;

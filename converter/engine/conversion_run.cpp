@@ -56,7 +56,8 @@ TConversionTally TConversionRun::Run() {
 bool TConversionRun::FolderUsable() {
   if (!plan_.ToTypedFolder) return true;
   if (plan_.TypedFolder.empty()) {
-    host_.ReportFolderProblem(TFolderProblem::NoneTyped);
+    const bool typed = plan_.TypedText.find_first_not_of(" \t\r\n") != std::string::npos;
+    host_.ReportFolderProblem(typed ? TFolderProblem::NotFound : TFolderProblem::NoneTyped);
     return false;
   }
   // One level is made: its parent must exist. A name that stands for anything but a folder (a

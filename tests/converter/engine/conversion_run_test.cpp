@@ -355,6 +355,12 @@ TEST_F(EngineRun, FolderChecksAndTheFinishQuestionOpensTheFolder) {
   RunWith(TOutputFormat::Png, 1);
   EXPECT_EQ(host.FolderProblems, std::vector<TFolderProblem>{TFolderProblem::NoneTyped});
   EXPECT_TRUE(host.Asked.empty());
+  // A text that names no folder (a relative one in a working folder that is gone) is not "none".
+  host.ClearRecords();
+  plan.TypedText = "GIFs";
+  RunWith(TOutputFormat::Png, 1);
+  EXPECT_EQ(host.FolderProblems, std::vector<TFolderProblem>{TFolderProblem::NotFound});
+  EXPECT_TRUE(host.Asked.empty());
 
   // A folder that cannot be made: its parent is missing, or a file stands at its name (with or
   // without a final separator). The run ends before any file is touched.
