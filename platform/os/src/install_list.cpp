@@ -111,26 +111,10 @@ std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std
   return std::nullopt;
 }
 
-TListedFolder::TListedFolder(TListedFolder&& other) noexcept : State(other.State), fd_(other.fd_) { other.fd_ = -1; }
-
-TListedFolder& TListedFolder::operator=(TListedFolder&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    State = other.State;
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-TListedFolder::~TListedFolder() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 fs::path TListedFolder::Path() const {
   // The kernel's own name of the open folder: looked up through it, a name below it is found in
   // that very folder, not by its path.
-  return fd_ < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd_);
+  return fd_ ? fs::path("/proc/self/fd") / std::to_string(fd_.Get()) : fs::path();
 }
 
 namespace {
@@ -162,7 +146,7 @@ TListedFolder WalkToListedFile(const TListedFile& file) {
     }
     fd = next;
   }
-  folder.fd_ = fd;
+  folder.fd_.Reset(fd);
   struct stat st {};
   if (::fstatat(fd, file.Parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     folder.State = NamesNothing(errno) ? TListedState::Missing : TListedState::Failed;

@@ -1,14 +1,12 @@
 #include "os/temp_folder.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace os {
 namespace fs = std::filesystem;
@@ -18,34 +16,6 @@ fs::path SystemTempFolder() {
   std::error_code ec;
   if (tmp && tmp[0] == '/' && fs::is_directory(tmp, ec)) return fs::path(tmp);
   return fs::path("/tmp");
-}
-
-fs::path MakePrivateTempFolder(const std::string& prefix, std::error_code& ec) {
-  return MakePrivateFolderIn(SystemTempFolder(), prefix, ec);
-}
-
-fs::path MakePrivateFolderIn(const fs::path& parent, const std::string& prefix, std::error_code& ec) {
-  ec.clear();
-  std::string pattern = (parent / (prefix + "XXXXXX")).string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) {
-    ec = std::error_code(errno, std::generic_category());
-    return {};
-  }
-  return fs::path(buffer.data());
-}
-
-TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
-  if (this != &other) Reset(std::exchange(other.fd_, -1));
-  return *this;
-}
-
-TDescriptor::~TDescriptor() { Reset(); }
-
-void TDescriptor::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The desktop services the setup and the uninstaller use: the user's folders, rights, a private
 // temporary folder, the process list, starting a program, desktop entries, launchers and program
 // groups. Desktop entries are judged by desktop-file-validate.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,11 +92,13 @@ TEST(UserRights, TheSuperuserIsTheAdministratorAndTheCheckIsASeam) {
 TEST(TempFolder, EachFolderIsNewAndOnlyTheUsersOwn) {
   TestHome env;
   std::error_code ec;
-  fs::path a = os::MakePrivateTempFolder("Tarnivo-", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  fs::path b = os::MakePrivateTempFolder("Tarnivo-", ec);
-  ASSERT_FALSE(ec);
-  EXPECT_NE(a, b);
+  const os::TDescriptor temp(::open(os::SystemTempFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(temp);
+  std::string first, second;
+  ASSERT_TRUE(os::MakePrivateFolderAt(temp.Get(), "Tarnivo-", first, ec)) << ec.message();
+  ASSERT_TRUE(os::MakePrivateFolderAt(temp.Get(), "Tarnivo-", second, ec)) << ec.message();
+  const fs::path a = os::SystemTempFolder() / first;
+  EXPECT_NE(first, second);
   EXPECT_EQ(a.parent_path(), env.Temp);
   EXPECT_EQ(a.filename().string().rfind("Tarnivo-", 0), 0u);
   struct stat st {};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "os/descriptor.h"
+
 namespace os {
 
 inline constexpr const char* kListMarker = "Pellimor Uninstall";
@@ -80,17 +82,10 @@ enum class TListedState {
 // The folder that holds a listed file, as the walk reached it, held open.
 class TListedFolder {
 public:
-  TListedFolder() = default;
-  TListedFolder(TListedFolder&& other) noexcept;
-  TListedFolder& operator=(TListedFolder&& other) noexcept;
-  TListedFolder(const TListedFolder&) = delete;
-  TListedFolder& operator=(const TListedFolder&) = delete;
-  ~TListedFolder();
-
   TListedState State = TListedState::Failed;
 
-  // The open folder that holds the file (owned); -1 when the walk did not reach it.
-  int Fd() const { return fd_; }
+  // The open folder that holds the file; -1 when the walk did not reach it.
+  int Fd() const { return fd_.Get(); }
   // A name of the reached folder that stays bound to it while this lives, whatever is renamed or
   // linked on the way meanwhile: what is made or replaced below it lands in that folder and
   // nowhere else. It is the kernel's name for the open folder, under /proc: without /proc it
@@ -100,7 +95,7 @@ public:
 
 private:
   friend TListedFolder WalkToListedFile(const TListedFile& file);
-  int fd_ = -1;
+  TDescriptor fd_;  // owned
 };
 
 // The one walk to a listed file: Root is opened as it is named (links above the installation
