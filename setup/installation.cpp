@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -75,7 +76,7 @@ void TForm1::Button9Click() {
   if (!InstallDir.endsWith(QLatin1Char('/'))) InstallDir += QLatin1Char('/');
 
   ListBox2.clear();
-  ListBox2 << QString::fromUtf8(os::kListMarker);
+  ListBox2.push_back(os::kListMarker);
 
   // "LibAV" is made one level deep inside the folder that exists now. Only a real folder is the
   // installation's: a link there leads elsewhere, and the files would stay outside for good (the
@@ -104,7 +105,7 @@ void TForm1::Button9Click() {
       return;
     }
     Label30->SetCaption(target);
-    ListBox2 << target;
+    ListBox2.push_back(target.toStdString());
     ProgressBar1->setValue(n);
     QThread::msleep(18);
   }
@@ -133,21 +134,20 @@ void TForm1::PayloadDamaged() {
 }
 
 bool TForm1::SaveInstallList() {
-  const QString own = InstallDir + QStringLiteral("Uninstall.txt");
+  const fs::path own = PathOf(InstallDir + QStringLiteral("Uninstall.txt"));
   // A list that an earlier installation left here names files this run may not have written again
   // (it failed or was ended part way, or no longer writes them): they stay listed, after this
   // run's own lines, so that the uninstaller still removes them.
   const fs::path desktop = os::DesktopFolder();
-  const QStringList standing =
-      StandingListLines(PathOf(own), InstallDir, desktop.empty() ? fs::path() : desktop / os::kLauncherName);
-  for (const QString& line : standing)
-    if (!ListBox2.contains(line)) ListBox2 << line;
-  ListBox2 << own;
-  QByteArray text;
-  for (const QString& line : ListBox2) text += line.toUtf8() + "\r\n";
+  for (std::string& line :
+       StandingListLines(own, InstallDir.toStdString(), desktop.empty() ? fs::path() : desktop / os::kLauncherName))
+    if (std::find(ListBox2.begin(), ListBox2.end(), line) == ListBox2.end()) ListBox2.push_back(std::move(line));
+  // Only the marker: nothing was written that a list could help remove.
+  if (ListBox2.size() <= 1) return true;
+  ListBox2.push_back(own.string());
+  const std::string text = os::InstallListText(ListBox2);
   std::error_code ec;
-  return ReplaceFile(PathOf(own), std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                     kDataMode, ec);
+  return ReplaceFile(own, text, kDataMode, ec);
 }
 
 void TForm1::CreateDesktopShortcut(const QString& name, const QString& target) {
@@ -159,7 +159,7 @@ void TForm1::CreateDesktopShortcut(const QString& name, const QString& target) {
     QApplication::beep();
     return;
   }
-  ListBox2 << QString::fromStdString(written.string());
+  ListBox2.push_back(written.string());
 }
 
 void TForm1::testClick() {

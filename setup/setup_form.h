@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "os/program_group.h"
 #include "payload.h"
@@ -59,7 +61,9 @@ public:
 
   // --- hidden parts of the installation ---
   QStringList ListBox1;                  // the payload table: relative names in writing order
-  QStringList ListBox2;                  // the install list being built
+  // The install list being built, the marker first: the paths as the system names the files,
+  // bytes that need not be UTF-8 (a desktop folder may be named in another encoding).
+  std::vector<std::string> ListBox2;
   os::TProgramGroupService DdeClientConv1;
 
   // --- handlers ---
@@ -106,7 +110,9 @@ private:
   bool ConfirmExit();
   void EndSetup();
   void ResetDestinationForUser();
-  // Writes the install list beside the payload; false when it could not be written.
+  // Writes the install list beside the payload; false when it could not be written. A list that
+  // would name nothing but itself (no payload file written, nothing left by an earlier
+  // installation) is not written: no uninstaller would be there to take it away.
   bool SaveInstallList();
   void PayloadDamaged();
 

@@ -67,8 +67,10 @@ TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
   std::error_code ec;
   run.OwnPath = fs::read_symlink("/proc/self/exe", ec);
-  if (ec && argc > 0) run.OwnPath = fs::absolute(argv[0], ec);
-  run.ProgramImage = "/proc/self/exe";
+  if (!ec)
+    run.ProgramImage = "/proc/self/exe";
+  else if (argc > 0)
+    run.OwnPath = fs::absolute(argv[0], ec);
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }
@@ -121,7 +123,7 @@ void TForm1::FormCreate() {
     FirstRun();
     return;
   }
-  BaseDir = QString::fromStdString(os::IncludeTrailingPathDelimiter(run_.OwnPath.parent_path().string()));
+  BaseDir = os::IncludeTrailingPathDelimiter(run_.OwnPath.parent_path().string());
   LoadList();
 }
 
@@ -166,10 +168,9 @@ bool TForm1::StartCopy(QString& why) {
 }
 
 void TForm1::LoadList() {
-  const fs::path path = (BaseDir + QString::fromUtf8(os::kListName)).toStdString();
-  const os::TInstallListText list = os::ReadInstallList(path);
-  ListBox1.clear();
-  for (const std::string& line : list.Lines) ListBox1 << QString::fromStdString(line);
+  const fs::path path = BaseDir + os::kListName;
+  os::TInstallListText list = os::ReadInstallList(path);
+  ListBox1 = std::move(list.Lines);
   // Everything the copy needs is in memory now: its folder goes before anything can wait on the
   // user, so that no signal (a logout, say) leaves the copy behind.
   LeavePrivateFolder(run_.OwnPath);
@@ -214,14 +215,15 @@ void TForm1::Timer1Timer() {
 
   RemoveFiles();
 
-  if (notRemoved_.isEmpty()) {
+  if (notRemoved_.empty()) {
     Tip(this, QString::fromUtf8(SRemoved), ui::TMsgButtons::Ok, ui::TMsgIcon::Question);
   } else {
     // Nothing taken away (an installation of another user, say) is no removal at all.
     QString text = QString::fromUtf8(removed_ == 0 ? SNothingRemoved : SNotAllRemoved);
-    for (int i = 0; i < notRemoved_.size() && i < kReportedPaths; ++i) text += QLatin1Char('\r') + notRemoved_[i];
-    if (notRemoved_.size() > kReportedPaths)
-      text += QStringLiteral("\r(%1 more)").arg(notRemoved_.size() - kReportedPaths);
+    const int failed = static_cast<int>(notRemoved_.size());
+    for (int i = 0; i < failed && i < kReportedPaths; ++i)
+      text += QLatin1Char('\r') + QString::fromStdString(notRemoved_[static_cast<std::size_t>(i)]);
+    if (failed > kReportedPaths) text += QStringLiteral("\r(%1 more)").arg(failed - kReportedPaths);
     Tip(this, text, ui::TMsgButtons::Ok, removed_ == 0 ? ui::TMsgIcon::Error : ui::TMsgIcon::Warning);
   }
   os::ShellOpen(os::ShellVerb::Default, TARNIVO_HOME_PAGE);
@@ -237,15 +239,15 @@ void TForm1::RemoveFiles() {
   // the program's own folder.
   fs::path folder = !run_.Arguments.empty() && fs::path(run_.Arguments.front()).is_absolute()
                         ? fs::path(run_.Arguments.front())
-                        : fs::path(BaseDir.toStdString());
+                        : fs::path(BaseDir);
   std::error_code ec;
   scope.InstallFolder = fs::canonical(folder, ec);
   if (ec) scope.InstallFolder.clear();
   if (fs::path desktop = os::DesktopFolder(); !desktop.empty()) scope.Launcher = desktop / os::kLauncherName;
 
-  for (int i = 1; i < ListBox1.size(); ++i) {
-    const std::string line = ListBox1[i].toStdString();
-    Label30->SetCaption(ListBox1[i]);
+  for (std::size_t i = 1; i < ListBox1.size(); ++i) {
+    const std::string& line = ListBox1[i];
+    Label30->SetCaption(QString::fromStdString(line));
     TRemoval outcome = TRemoval::Refused;
     if (std::optional<os::TListedFile> file = os::CheckListedPath(scope, line)) {
       outcome = RemoveListedFile(*file);
@@ -254,8 +256,8 @@ void TForm1::RemoveFiles() {
       std::error_code missing;
       if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
     }
-    if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_ << ListBox1[i];
-    ProgressBar1->setValue(i);
+    if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_.push_back(line);
+    ProgressBar1->setValue(static_cast<int>(i));
     // The pause paces the progress of what is taken away; a line that takes nothing away costs
     // none, so a list of many such lines does not hold the window for minutes.
     if (outcome == TRemoval::Removed) {
@@ -269,7 +271,7 @@ void TForm1::RemoveFiles() {
 void TForm1::FormClose() {
   if (secondRun_) {
     std::error_code ec;
-    fs::remove(fs::path((BaseDir + QString::fromUtf8(os::kListName)).toStdString()), ec);
+    fs::remove(fs::path(BaseDir + os::kListName), ec);
   }
   // Closing the window ends the program, also while it is still being made (an unusable list).
   EndProgram();

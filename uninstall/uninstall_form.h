@@ -5,7 +5,6 @@
 // file the list names that lies inside the installation folder, and the desktop launcher.
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -30,8 +29,8 @@ struct TUninstallRun {
   std::vector<std::string> Arguments;       // the second run gets the installation folder
   std::function<std::vector<os::TProcessEntry>()> Processes = os::ProcessSnapshot;
   // Where the first run reads its own bytes for the copy: /proc/self/exe, the file that runs
-  // whatever has since been put at OwnPath. Empty reads OwnPath, for a run that stands a file
-  // there in for the program.
+  // whatever has since been put at OwnPath. Empty reads OwnPath: where the kernel's link to the
+  // program could not be read (no /proc), and for a run that stands a file there in for the program.
   std::filesystem::path ProgramImage = {};
   // The removal's pauses, which only pace the window.
   std::function<void(int milliseconds)> Pause = DefaultPause;
@@ -39,7 +38,8 @@ struct TUninstallRun {
   static void DefaultPause(int milliseconds);
 };
 
-// The run as the kernel started it: /proc/self/exe and the command line's arguments.
+// The run as the kernel started it: /proc/self/exe and the command line's arguments. Without
+// /proc, the program is the file its first argument names, and that file is what is copied.
 TUninstallRun CurrentRun(int argc, char** argv);
 
 class TForm1 : public TForm {
@@ -49,12 +49,14 @@ public:
 
   bool Aborted = false;
   bool ConverterRunning = false;
-  QString BaseDir;  // the running program's folder, ending with "/"
+  // The running program's folder, ending with "/". Paths here and in the list are bytes as the
+  // system names the files (not always UTF-8); only what is shown is made text.
+  std::string BaseDir;
 
   TLabel* Label30;
   QProgressBar* ProgressBar1;
   QPushButton* Button14;  // "Cancel", no action
-  QStringList ListBox1;   // the loaded install list
+  std::vector<std::string> ListBox1;  // the loaded install list, one line an item
   os::TProgramGroupService DdeClientConv1;
   TTimer Timer1;
 
@@ -67,7 +69,7 @@ public:
   bool Ended() const { return ended_; }
   bool SecondRun() const { return secondRun_; }
   // The lines the removal could not take away (outside the folder, through a link, or failed).
-  const QStringList& NotRemoved() const { return notRemoved_; }
+  const std::vector<std::string>& NotRemoved() const { return notRemoved_; }
 
 private:
   void FirstRun();
@@ -82,7 +84,7 @@ private:
   TUninstallRun run_;
   bool secondRun_ = false;
   bool ended_ = false;
-  QStringList notRemoved_;
+  std::vector<std::string> notRemoved_;
   int removed_ = 0;  // listed files the removal took away
 };
 

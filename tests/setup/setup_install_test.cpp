@@ -217,13 +217,40 @@ TEST_F(Installation, TheInstalledUninstallerRemovesEveryListedFileAndKeepsFolder
   uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
   second.Show();
   second.Timer1Timer();
-  EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
   EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
 
   for (std::size_t i = 1; i < listed.size(); ++i) EXPECT_FALSE(fs::exists(fs::symlink_status(listed[i]))) << listed[i];
   EXPECT_EQ(FilesBelow(target), (std::vector<std::string>{"LibAV/mine.txt", "Setup.ini"}));
   EXPECT_FALSE(fs::exists(home->Data / "applications" / "Tarnivo"));
   EXPECT_FALSE(fs::exists(home->Data / "desktop-directories" / "Tarnivo.directory"));
+}
+
+// A desktop folder named in Latin-1 ("Bureau" with an e acute): the list names the launcher by the
+// bytes of its path, and the uninstaller finds it there and takes it away.
+TEST_F(Installation, ALauncherOnADesktopWhoseFolderNameIsNotUtf8IsListedAndRemoved) {
+  AsUser admin(true);
+  const fs::path bureau = home->Home / "Bureau\xE9";
+  fs::create_directories(bureau);
+  WriteFile(home->Config / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\xE9\"\n");
+  {
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, target);
+    ASSERT_EQ(form.CurrentPage(), form.Panel6);
+  }
+  ASSERT_TRUE(fs::exists(bureau / "Tarnivo.desktop"));
+  const std::vector<std::string> lines = CrLfLines(ReadFile(target / "Uninstall.txt"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], (bureau / "Tarnivo.desktop").string());
+
+  uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+  ASSERT_EQ(desktop->Started.size(), 1u);
+  uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
+  second.Show();
+  second.Timer1Timer();
+  EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
+  EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+  EXPECT_TRUE(fs::is_empty(bureau));
 }
 
 TEST_F(Installation, AnExistingFolderIsReusedAndWithoutTheDesktopIconNothingIsOnTheDesktop) {
@@ -320,7 +347,8 @@ TEST_F(Installation, ADamagedPayloadEndsTheSetupAndListsWhatWasWritten) {
     EXPECT_TRUE(FilesBelow(home->Desktop).empty());
     EXPECT_TRUE(form.DdeClientConv1.Executed().empty());
   }
-  // "LibAV" cannot be made: a file of that name is in the way.
+  // "LibAV" cannot be made: a file of that name is in the way. Nothing was written, so no list
+  // is left that would name only itself, with no uninstaller beside it to take it away.
   fs::remove_all(target);
   WriteFile(target / "LibAV", "in the way");
   TForm1 form(setup::EmbeddedPayload());
@@ -328,8 +356,7 @@ TEST_F(Installation, ADamagedPayloadEndsTheSetupAndListsWhatWasWritten) {
   EXPECT_TRUE(form.Ended());
   ASSERT_EQ(desktop->Boxes.size(), 2u);
   EXPECT_EQ(desktop->Boxes[1].Text, damaged);
-  EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")),
-            (std::vector<std::string>{"Pellimor Uninstall", (target / "Uninstall.txt").string()}));
+  EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"LibAV"});
 }
 
 // Every entry below a folder, links included and not followed: its kind, permission bits and bytes
@@ -370,13 +397,14 @@ TEST_F(Installation, NothingIsWrittenThroughALinkBelowTheDestinationWhichMayItse
   const struct {
     const char* what;
     Plant plant;
-    std::vector<std::string> listed;  // after the marker; empty: a completed installation
+    bool damaged;
+    std::vector<std::string> listed;  // after the marker, when damaged; empty: no list is written
   } cases[] = {
-      {"LibAV a link to a folder elsewhere", Plant::LibAVLink, {list}},
-      {"LibAV a plain file", Plant::LibAVFile, {list}},
-      {"LibAV swapped for that link while the files are written", Plant::LibAVSwappedWhileWriting,
+      {"LibAV a link to a folder elsewhere", Plant::LibAVLink, true, {}},
+      {"LibAV a plain file", Plant::LibAVFile, true, {}},
+      {"LibAV swapped for that link while the files are written", Plant::LibAVSwappedWhileWriting, true,
        {all[0], all[1], all[2], all[3], list}},
-      {"the destination itself the user's link to a folder elsewhere", Plant::DestinationLink, {}},
+      {"the destination itself the user's link to a folder elsewhere", Plant::DestinationLink, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -412,18 +440,26 @@ TEST_F(Installation, NothingIsWrittenThroughALinkBelowTheDestinationWhichMayItse
     }
     Install(form, target, /*desktopIcon=*/false);
 
+    if (c.damaged) {
+      EXPECT_TRUE(form.Ended());
+      ASSERT_EQ(desktop->Boxes.size(), 1u);
+      EXPECT_EQ(desktop->Boxes[0].Text, QString::fromUtf8(setup::SSetupDamaged));
+      if (c.listed.empty()) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target / "Uninstall.txt")));
+      } else {
+        std::vector<std::string> lines = CrLfLines(ReadFile(target / "Uninstall.txt"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Pellimor Uninstall");
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.listed);
+      }
+      EXPECT_EQ(ChangedNames(before, Snapshot(outside)), "");
+      continue;
+    }
     std::vector<std::string> lines = CrLfLines(ReadFile(target / "Uninstall.txt"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Pellimor Uninstall");
     lines.erase(lines.begin());
-    if (!c.listed.empty()) {
-      EXPECT_TRUE(form.Ended());
-      ASSERT_EQ(desktop->Boxes.size(), 1u);
-      EXPECT_EQ(desktop->Boxes[0].Text, QString::fromUtf8(setup::SSetupDamaged));
-      EXPECT_EQ(lines, c.listed);
-      EXPECT_EQ(ChangedNames(before, Snapshot(outside)), "");
-      continue;
-    }
     // Through the user's own link: the installation is the folder it names, and the uninstaller
     // takes every listed file away again.
     EXPECT_EQ(form.CurrentPage(), form.Panel6);
@@ -439,7 +475,7 @@ TEST_F(Installation, NothingIsWrittenThroughALinkBelowTheDestinationWhichMayItse
     uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
     second.Show();
     second.Timer1Timer();
-    EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
     // The user's own file there was never the installation's.
     EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"libmyutil.so"});
     EXPECT_EQ(ReadFile(outside / "libmyutil.so"), "library");
@@ -525,7 +561,7 @@ TEST_F(Installation, AReinstallThatFailsEndsOrCompletesKeepsTheEarlierFilesListe
     uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
     second.Show();
     second.Timer1Timer();
-    EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
     EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
     EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"Setup.ini"});
     EXPECT_TRUE(FilesBelow(home->Desktop).empty());

@@ -36,9 +36,10 @@ protected:
     fs::create_directory_symlink(root / "Programs", root / "Shortcut");
   }
 
-  QString Folder() const { return QString::fromStdString(install.string() + "/"); }
-  QString Q(const fs::path& p) const { return QString::fromStdString(p.string()); }
-  QStringList Read() const { return StandingListLines(install / "Uninstall.txt", Folder(), desktop / "Tarnivo.desktop"); }
+  using Lines = std::vector<std::string>;
+  std::string Folder() const { return install.string() + "/"; }
+  static std::string Q(const fs::path& p) { return p.string(); }
+  Lines Read() const { return StandingListLines(install / "Uninstall.txt", Folder(), desktop / "Tarnivo.desktop"); }
 
   fs::path root, install, desktop;
 };
@@ -48,7 +49,7 @@ protected:
 TEST_F(StandingList, OnlyExistingFilesOfTheInstallationAndTheLauncherAreKept) {
   const struct {
     std::string line;
-    QString kept;  // empty: left out
+    std::string kept;  // empty: left out
   } cases[] = {
       {(install / "Tarnivo").string(), Q(install / "Tarnivo")},
       {(install / "LibAV/libavcodec.so.58").string(), Q(install / "LibAV/libavcodec.so.58")},
@@ -71,23 +72,32 @@ TEST_F(StandingList, OnlyExistingFilesOfTheInstallationAndTheLauncherAreKept) {
       {(install / "Uninstall.txt").string(), {}},           // the list: always the new list's last line
       {(root / "Shortcut" / "Tarnivo" / "Uninstall.txt").string(), {}},
       {"Pellimor Uninstall", {}},
-      {install.string() + "/Tarnivo\xff", {}},  // no UTF-8: never a line the setup wrote
+      // A line is a path's bytes, UTF-8 or not.
+      {install.string() + "/Tarnivo\xff", Q(install / "Tarnivo\xff")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     WriteFile(install / "Uninstall.txt", "Pellimor Uninstall\r\n" + c.line + "\r\n");
-    const QStringList kept = Read();
-    EXPECT_EQ(kept, c.kept.isEmpty() ? QStringList() : QStringList{c.kept});
+    EXPECT_EQ(Read(), c.kept.empty() ? Lines() : Lines{c.kept});
   }
   // The outside file is where it was.
   EXPECT_EQ(install_test::ReadFile(root / "outside" / "precious"), "keep me");
+}
+
+// A desktop folder named in Latin-1 ("Bureau" with an e acute): its launcher's line is kept as the
+// bytes that name it.
+TEST_F(StandingList, ALauncherInADesktopFolderWhoseNameIsNotUtf8IsKeptByteForByte) {
+  const fs::path latin1 = root / "Bureau\xe9" / "Tarnivo.desktop";
+  WriteFile(latin1, "[Desktop Entry]\n");
+  WriteFile(install / "Uninstall.txt", "Pellimor Uninstall\r\n" + latin1.string() + "\r\n");
+  EXPECT_EQ(StandingListLines(install / "Uninstall.txt", Folder(), latin1), Lines{latin1.string()});
 }
 
 TEST_F(StandingList, EachLineIsKeptOnceInTheListsOrderWhateverEndsItsLines) {
   const std::string a = (install / "Tarnivo").string(), b = (install / "LibAV/libavcodec.so.58").string();
   const std::string same = (root / "Shortcut" / "Tarnivo" / "Tarnivo").string();
   WriteFile(install / "Uninstall.txt", "Pellimor Uninstall\n" + a + "\r" + b + "\r\n" + a + "\n" + same + "\r\n" + b);
-  EXPECT_EQ(Read(), (QStringList{Q(a), Q(b)}));
+  EXPECT_EQ(Read(), (Lines{a, b}));
 }
 
 TEST_F(StandingList, NothingIsReadFromAFileThatIsNoInstallList) {
@@ -115,7 +125,7 @@ TEST_F(StandingList, NothingIsReadFromAFileThatIsNoInstallList) {
     SCOPED_TRACE(c.what);
     fs::remove_all(install / "Uninstall.txt");
     c.make();
-    EXPECT_TRUE(Read().isEmpty());
+    EXPECT_TRUE(Read().empty());
   }
 }
 
@@ -123,5 +133,5 @@ TEST_F(StandingList, APipeAtTheListsNameIsNotWaitedOn) {
   ASSERT_EQ(mkfifo((install / "Uninstall.txt").c_str(), 0600), 0);
   auto read = std::async(std::launch::async, [this] { return Read(); });
   ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_TRUE(read.get().isEmpty());
+  EXPECT_TRUE(read.get().empty());
 }

@@ -212,9 +212,8 @@ TEST_F(Uninstaller, TheSecondRunRemovesWhatTheListNamesInsideTheFolderAndReports
   EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
   EXPECT_TRUE(fs::is_empty(home->Temp));
 
-  EXPECT_EQ(second.NotRemoved(), (QStringList{QString::fromStdString(outside),
-                                              QString::fromStdString(install.string() + "/../../outside/precious"),
-                                              QString::fromStdString((install / "LibAV" / "escape" / "precious").string())}));
+  EXPECT_EQ(second.NotRemoved(), (std::vector<std::string>{outside, install.string() + "/../../outside/precious",
+                                                           (install / "LibAV" / "escape" / "precious").string()}));
   ASSERT_EQ(desktop.Boxes.size(), 2u);
   EXPECT_TRUE(desktop.Boxes[1].Text.startsWith(QString::fromUtf8(uninstall::SNotAllRemoved))) << desktop.Boxes[1].Text.toStdString();
   EXPECT_TRUE(desktop.Boxes[1].Text.contains(QString::fromStdString(outside)));
@@ -228,7 +227,7 @@ TEST_F(Uninstaller, AListOfTheSetupsOwnIsRemovedWithTheSuccessMessage) {
   AnsweredDesktop desktop;
   TForm1 second(CopyStarted(desktop));
   RunTimer(second);
-  EXPECT_TRUE(second.NotRemoved().isEmpty());
+  EXPECT_TRUE(second.NotRemoved().empty());
   ASSERT_EQ(desktop.Boxes.size(), 2u);
   EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
   EXPECT_EQ(desktop.Boxes[1].Icon, ui::TMsgIcon::Question);
@@ -249,7 +248,7 @@ TEST_F(Uninstaller, AListedFileThatIsAlreadyGoneIsNotReported) {
   AnsweredDesktop desktop;
   TForm1 second(CopyStarted(desktop));
   RunTimer(second);
-  EXPECT_TRUE(second.NotRemoved().isEmpty()) << second.NotRemoved().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
   ASSERT_EQ(desktop.Boxes.size(), 2u);
   EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
 }
@@ -289,7 +288,7 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     WriteFile(run.OwnPath.parent_path() / "Uninstall.txt", c.list);
     {
       TForm1 second(run);
-      EXPECT_EQ(second.ListBox1.value(0).toStdString(), second.Aborted ? "" : "Pellimor Uninstall");
+      EXPECT_EQ(second.ListBox1.empty() ? "" : second.ListBox1.front(), second.Aborted ? "" : "Pellimor Uninstall");
       EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));  // before anything waits on the user
       c.run(second);
       EXPECT_TRUE(second.Ended());
@@ -486,7 +485,7 @@ TEST_F(Uninstaller, OnlyAFileTakenAwayPausesTheRemoval) {
   std::vector<int> expected{200};
   expected.insert(expected.end(), listed.size() + 2, 10);
   EXPECT_EQ(pauses, expected);
-  EXPECT_EQ(second.NotRemoved().size(), 500);
+  EXPECT_EQ(second.NotRemoved().size(), 500u);
   EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link"}));
 }
 
@@ -504,6 +503,85 @@ TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
   ASSERT_EQ(desktop.Started.size(), 1u);
   const std::string copy = ReadFile(desktop.Started[0].Program);
   EXPECT_TRUE(copy == ReadFile("/proc/self/exe")) << copy.size() << " bytes copied";
+}
+
+// Without /proc (an empty one mounted over it, as in a bare container) the kernel's link to the
+// program cannot be read: the program is the file its first argument names, and that file is
+// copied. The mount is made in a mount namespace of the test's own: the test runs itself again
+// under unshare.
+TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramItsFirstArgumentNames) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::string(info->test_suite_name()) + "." + info->name();
+  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE")) {
+    std::string output;
+    const int rc = RunCommand("unshare --mount --propagation private env TARNIVO_NO_PROC_NAMESPACE=1 " +
+                                  Quoted(fs::read_symlink("/proc/self/exe")) + " --gtest_filter=" + self,
+                              &output);
+    if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
+    if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
+    EXPECT_EQ(rc, 0) << output;
+    return;
+  }
+
+  // Inside the namespace. /proc comes back before the test ends: the sanitizers read it at exit.
+  WriteFile(install / "Uninstall.txt", List());
+  if (mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0555") != 0)
+    GTEST_SKIP() << "no empty /proc can be mounted here: " << std::strerror(errno);
+  const std::unique_ptr<const char, int (*)(const char*)> unmount("/proc", ::umount);
+  std::string argument = (install / "Uninstall").string();
+  char* argv[] = {argument.data(), nullptr};
+  TUninstallRun run = uninstall::CurrentRun(1, argv);
+  EXPECT_EQ(run.OwnPath, install / "Uninstall");
+  EXPECT_TRUE(run.ProgramImage.empty());
+  run.Processes = NoConverter;
+  AnsweredDesktop desktop;
+  {
+    TForm1 first(run);
+    EXPECT_TRUE(first.Ended());
+  }
+  ASSERT_EQ(desktop.Boxes.size(), 1u) << desktop.Boxes.back().Text.toStdString();  // only the question
+  ASSERT_EQ(desktop.Started.size(), 1u);
+  EXPECT_EQ(ReadFile(desktop.Started[0].Program), ReadFile(install / "Uninstall"));
+  EXPECT_EQ(ReadFile(desktop.Started[0].Program.parent_path() / "Uninstall.txt"), List());
+}
+
+// Names are bytes to the system: a listed name, the installation folder and the temporary folder
+// named in Latin-1 ("caf" and an e acute) are found and taken away as the list names them, and the
+// closing message is the success message.
+TEST_F(Uninstaller, NamesThatAreNotUtf8AreRemovedAsTheListNamesThem) {
+  const struct {
+    const char* what;
+    bool latin1Folders;
+  } cases[] = {
+      {"a listed name", false},
+      {"the installation and temporary folders too", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.latin1Folders) {
+      const fs::path temp = home->Root / "tmp\xE9";
+      fs::create_directories(temp);
+      setenv("TMPDIR", temp.c_str(), 1);
+      install = home->Root / "Logiciels\xE9" / "Tarnivo";
+    }
+    fs::create_directories(install / "LibAV");
+    for (const std::string& f : listed) WriteFile(install / f, "bytes of " + f);
+    fs::permissions(install / "Uninstall", fs::perms::owner_all);
+    WriteFile(home->Desktop / "Tarnivo.desktop", "[Desktop Entry]\n");
+    WriteFile(install / "caf\xE9.txt", "listed in Latin-1");
+    WriteFile(install / "Uninstall.txt", List({(install / "caf\xE9.txt").string()}));
+
+    AnsweredDesktop desktop;
+    TForm1 second(CopyStarted(desktop));
+    ASSERT_FALSE(second.Aborted);
+    RunTimer(second);
+    EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
+    ASSERT_EQ(desktop.Boxes.size(), 2u);
+    EXPECT_EQ(desktop.Boxes[1].Text, QString::fromUtf8(uninstall::SRemoved));
+    EXPECT_FALSE(fs::exists(install / "caf\xE9.txt"));
+    EXPECT_FALSE(fs::exists(install / "Uninstall"));
+    EXPECT_FALSE(fs::exists(home->Desktop / "Tarnivo.desktop"));
+  }
 }
 
 // Where no listed file could be taken away, the closing report does not claim a removal; where

@@ -38,6 +38,12 @@ std::vector<std::string> SplitListLines(const std::string& text) {
 
 bool HasListMarker(const std::vector<std::string>& lines) { return !lines.empty() && lines.front() == kListMarker; }
 
+std::string InstallListText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 TInstallListText ReadInstallList(const fs::path& path) {
   TInstallListText list;
   TFileBytes file = ReadRegularFile(path, kLargestList, TLinkAtName::Refused, "it is larger than any install list");

@@ -1,6 +1,6 @@
 #pragma once
-// The install list "Uninstall.txt" as the uninstaller reads it (and the setup, when it re-installs
-// over an earlier installation), the rule that decides which of its lines name a file of the
+// The install list "Uninstall.txt": its text as the setup writes it, the list as the uninstaller
+// reads it (and the setup, when it re-installs over an earlier installation), the rule that decides which of its lines name a file of the
 // installation, and the walk to such a file. The list is outside input (anyone who can write the
 // installation folder can change it), so a line is taken only when it names, without "." or ".."
 // and without passing through a link, a file below the installation folder, or the one desktop
@@ -26,6 +26,11 @@ std::vector<std::string> SplitListLines(const std::string& text);
 
 // True when there is a first line and it is exactly the marker.
 bool HasListMarker(const std::vector<std::string>& lines);
+
+// The text of a list of these lines, the marker first as the setup builds it: every line, the last
+// one too, ends with CR LF, which SplitListLines takes apart again. The lines are bytes as they
+// stand: a path that is not UTF-8 is written as the system names it.
+std::string InstallListText(const std::vector<std::string>& lines);
 
 // A list names a few dozen files; anything far larger is not one the setup wrote.
 inline constexpr std::size_t kLargestList = std::size_t{1} << 20;
