@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "file_removal.h"
+#include "hostile_install_tree.h"
 #include "install_env.h"
 #include "os/install_list.h"
 
@@ -14,29 +15,7 @@ using namespace uninstall;
 using install_test::ReadFile;
 using install_test::WriteFile;
 
-class RemovalScope : public ::testing::Test {
-protected:
-  void SetUp() override {
-    home_ = std::make_unique<install_test::TestHome>();
-    root_ = home_->Root;
-    install_ = root_ / "Tarnivo";
-    outside_ = root_ / "outside";
-    fs::create_directories(install_ / "LibAV");
-    fs::create_directories(outside_);
-    WriteFile(install_ / "Tarnivo", "program");
-    WriteFile(install_ / "LibAV" / "libmyutil.so", "library");
-    WriteFile(outside_ / "precious", "keep me");
-    fs::create_directory_symlink(outside_, install_ / "LibAV" / "escape");
-    fs::create_symlink(outside_ / "precious", install_ / "link to precious");
-    // The user's own way to the folder may pass through a link above it.
-    fs::create_directory_symlink(root_, root_ / "via");
-    scope_.InstallFolder = fs::canonical(install_);
-    scope_.Launcher = home_->Desktop / "Tarnivo.desktop";
-  }
-  std::unique_ptr<install_test::TestHome> home_;
-  fs::path root_, install_, outside_;
-  TRemovalScope scope_;
-};
+using RemovalScope = install_tree_test::HostileInstallTree;
 
 TEST_F(RemovalScope, TheRemovalNeverFollowsALinkAndLeavesFoldersAndMissingFilesAlone) {
   auto take = [&](const fs::path& p) {

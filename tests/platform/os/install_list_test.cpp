@@ -12,6 +12,8 @@
 #include <functional>
 #include <sstream>
 
+#include "hostile_install_tree.h"
+
 namespace fs = std::filesystem;
 using namespace os;
 
@@ -48,6 +50,13 @@ std::string ListOfSize(std::size_t size) {
 }
 
 }  // namespace
+
+TEST(InstallList, TheTextEndsEveryLineWithCrLfAndKeepsItsBytesAsTheyAre) {
+  const std::vector<std::string> lines{kListMarker, "/opt/caf\xE9/Tarnivo", "/opt/caf\xE9/Uninstall.txt"};
+  const std::string text = InstallListText(lines);
+  EXPECT_EQ(text, "Pellimor Uninstall\r\n/opt/caf\xE9/Tarnivo\r\n/opt/caf\xE9/Uninstall.txt\r\n");
+  EXPECT_EQ(SplitListLines(text), lines);
+}
 
 TEST(InstallList, LinesEndAtCrLfLfOrCrAndTheMarkerMustBeTheWholeFirstLine) {
   EXPECT_EQ(SplitListLines("Pellimor Uninstall\r\n/a\r\n/b\r\n"), (std::vector<std::string>{"Pellimor Uninstall", "/a", "/b"}));
@@ -109,28 +118,7 @@ TEST(InstallList, OnlyARegularFileAtItsOwnNameOfAtMostOneMebibyteWithTheMarkerIs
   EXPECT_EQ(ReadFile(root / "elsewhere" / "Uninstall.txt"), written);
 }
 
-class RemovalScope : public ::testing::Test {
-protected:
-  void SetUp() override {
-    root_ = TestFolder();
-    install_ = root_ / "Tarnivo";
-    outside_ = root_ / "outside";
-    fs::create_directories(install_ / "LibAV");
-    fs::create_directories(outside_);
-    fs::create_directories(root_ / "Desktop");
-    WriteFile(install_ / "Tarnivo", "program");
-    WriteFile(install_ / "LibAV" / "libmyutil.so", "library");
-    WriteFile(outside_ / "precious", "keep me");
-    fs::create_directory_symlink(outside_, install_ / "LibAV" / "escape");
-    fs::create_symlink(outside_ / "precious", install_ / "link to precious");
-    // The user's own way to the folder may pass through a link above it.
-    fs::create_directory_symlink(root_, root_ / "via");
-    scope_.InstallFolder = install_;
-    scope_.Launcher = root_ / "Desktop" / "Tarnivo.desktop";
-  }
-  fs::path root_, install_, outside_;
-  TRemovalScope scope_;
-};
+using RemovalScope = install_tree_test::HostileInstallTree;
 
 TEST_F(RemovalScope, OnlyNormalPathsBelowTheFolderAndTheOneLauncherAreTaken) {
   const std::string in = install_.string();

@@ -119,10 +119,14 @@ TEST(ProcessList, AProgramStartedDetachedIsSeenByItsFileName) {
   fs::path fake = env.Root / "Tarnivo";
   fs::copy_file("/bin/sleep", fake);
   ASSERT_TRUE(os::StartProgram(fake, {"30"}));
+  // Seen by its file name, and told from any other "Tarnivo" on the machine (a converter the
+  // person running the tests has open) by the program file it runs: only this one is ended.
   int pid = 0;
   for (int i = 0; i < 200 && pid == 0; ++i) {
-    for (const os::TProcessEntry& p : os::ProcessSnapshot())
-      if (p.ExeFile == "Tarnivo") pid = p.Pid;
+    for (const os::TProcessEntry& p : os::ProcessSnapshot()) {
+      std::error_code ec;
+      if (p.ExeFile == "Tarnivo" && fs::read_symlink("/proc/" + std::to_string(p.Pid) + "/exe", ec) == fake) pid = p.Pid;
+    }
     if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_NE(pid, 0);
