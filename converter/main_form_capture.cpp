@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/conversion_names.h"
 #include "gdi/bitmap.h"
 #include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
@@ -17,12 +18,6 @@
 #include "ui/dialogs.h"
 #include "ui/pump.h"
 #include "video/av_probe.h"
-
-namespace {
-
-constexpr int kShownNameLength = 40;
-
-}  // namespace
 
 void TForm1::SetUpEffectPanelAndCapture() {
   QorButton1->OnClick = [this](QObject* s) { QorButton1Click(s); };
@@ -50,7 +45,7 @@ void TForm1::SetUpEffectPanelAndCapture() {
 }
 
 void TForm1::CAP_BUTTONClick(QObject*) {
-  // 1. The frame the preview shows, at the video's own size. The probe's decoded flag cannot say
+  // The frame the preview shows, at the video's own size. The probe's decoded flag cannot say
   // whether there is one: a decode at the video's end delivers nothing while the frame before stays
   // on screen, and a conversion decodes on past the frame shown. Only a video that has shown no
   // frame has nothing to save: the capture ends after its message rather than writing an empty
@@ -60,21 +55,21 @@ void TForm1::CAP_BUTTONClick(QObject*) {
                     QString::fromStdString(Probe ? Probe->LastError : std::string()));
     return;
   }
+  // Through the picture holder into the work image as a 24-bit picture; the holder is emptied
+  // again.
   Image5->Picture().SetBitmap(BitmapToImage(Shown.Picture));
-  // 2.–3. As a 24-bit picture into the work image; the holder is emptied again.
   TImageEnView& work = save_image;
   ImageToBitmap(Image5->Picture().Image(), work.IOBitmap());
   Image5->Picture().Clear();
 
-  // 4. Always resampled, also at the frame's own size; a style outside the list takes the nearest
-  // pixel.
+  // Always resampled to the output size, also at the frame's own size; a style outside the list
+  // takes the nearest pixel.
   GetViewProc(work).ResampleImage(pic_width->Value(), pic_height->Value(),
                                   ResampleFilterOfStyle(ComboBox1->ItemIndex()).value_or(rfNone));
   ui::PumpOnce();
-  // 6. The effect named in the window.
   ApplyOutputEffect(work, ChosenEffect());
 
-  // 7.–8. Where to.
+  // The file, chosen in the save dialog; cancelling it writes nothing.
   if (!SaveDialog1.Execute()) {
     ui::PumpOnce();
     return;
@@ -82,25 +77,22 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   ui::PumpOnce();
   const QString name = SaveDialog1.FileName;
 
-  // 9. An existing file is overwritten only on OK. A folder at the name, or a link that leads to
+  // An existing file is overwritten only on OK, asked as the run asks: the name cut to whole
+  // characters, with the whole name as the hint. A folder at the name, or a link that leads to
   // one, is not replaced by any answer: nothing is asked, and the write below fails with its reason.
   const QFileInfo existing(name);
   if (!name.isEmpty() && existing.exists() && !existing.isDir() && Session.Windows.sure_Form) {
-    Tsure_Form& dialog = *Session.Windows.sure_Form;
-    QString shown = QFileInfo(name).fileName();
-    if (shown.size() > kShownNameLength) {
-      dialog.Label1->SetHint(shown);
-      dialog.Label1->SetShowHint(true);
-      shown = shown.left(kShownNameLength) + QStringLiteral("...");
-    }
-    const TAnswer answer = AskMessageDialog(dialog, *this, TMessageMode::OkCancel,
-                                            shown + QLatin1Char('\r') + QStringLiteral("already exist,overwrite currently file?"));
-    dialog.Label1->SetShowHint(false);
+    bool longName = false;
+    const std::string filePart = existing.fileName().toStdString();
+    const std::string question = OverwriteQuestion(filePart, longName);
+    const TAnswer answer =
+        AskMessageDialog(*Session.Windows.sure_Form, *this, TMessageMode::OkCancel, QString::fromStdString(question),
+                         longName ? QString::fromStdString(filePart) : QString());
     ui::PumpOnce();
     if (!AnswersOK(answer)) return;
   }
 
-  // 10. The writer that the extension names; one that names none is refused with its message, and
+  // The writer that the extension names; one that names none is refused with its message, and
   // a failed write leaves an existing file as it was (the writers write beside and rename). The
   // failure leaves the handler: the forms turn what reaches them into the program's messages, here
   // the application's error box with the failure's own text.

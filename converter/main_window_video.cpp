@@ -1,4 +1,4 @@
-// The main window's probe, seek and message pump as the conversion run's frame source.
+// The main window's probe and seek as the conversion run's frame source.
 #include "main_window_video.h"
 
 #include "main_form.h"
@@ -16,7 +16,6 @@ public:
   std::string LastError() const override { return window_.Probe->LastError; }
   std::int64_t CurrentFramePts() const override { return window_.Probe->CurrentFramePts; }
   bool SeekVideoTo(std::int64_t target) override { return window_.SeekVideoTo(target); }
-  void WaitPumping(std::int32_t milliseconds) override { window_.WaitPumping(milliseconds); }
 
 private:
   TForm1& window_;

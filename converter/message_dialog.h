@@ -13,4 +13,7 @@ struct TMessageState;
 // The answer that the flags hold: the last question's, asked now or earlier.
 TAnswer AnswerOf(const TMessageState& message);
 
-TAnswer AskMessageDialog(Tsure_Form& dialog, const TForm& caller, TMessageMode mode, const QString& text);
+// A hint that is not empty is shown on the question's text while the question is up: the whole
+// name where the question shows it cut short (OverwriteQuestion).
+TAnswer AskMessageDialog(Tsure_Form& dialog, const TForm& caller, TMessageMode mode, const QString& text,
+                         const QString& hint = {});

@@ -384,10 +384,10 @@ void TRUN_FORM::StoreSettings() {
   if (!failure.isEmpty()) Ask(TMessageMode::OkOnly, QStringLiteral("The settings could not be stored:\r") + failure);
 }
 
-TAnswer TRUN_FORM::Ask(TMessageMode mode, const QString& text) {
+TAnswer TRUN_FORM::Ask(TMessageMode mode, const QString& text, const QString& hint) {
   // A dialog made without the message dialog (a test's) asks nothing; the last answer stands.
   if (!Session.Windows.sure_Form) return AnswerOf(Session.Message);
-  return AskMessageDialog(*Session.Windows.sure_Form, *this, mode, text);
+  return AskMessageDialog(*Session.Windows.sure_Form, *this, mode, text, hint);
 }
 
 TConversionVideo& TRUN_FORM::Video() {

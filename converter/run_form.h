@@ -147,7 +147,7 @@ private:
   void CreateComponents();
   void BindHandlers();
   void ShowPanelOf(int formatIndex);
-  TAnswer Ask(TMessageMode mode, const QString& text);
+  TAnswer Ask(TMessageMode mode, const QString& text, const QString& hint = {});
   // Stores the three keys after a run; a failed store is reported, the dialog closes all the same.
   void StoreSettings();
 

@@ -1,54 +1,24 @@
 // The dialog's side of a conversion run: RunConversion reads the plan and runs it with the dialog
 // as the host, which answers the run's questions, shows its progress, pumps, passes the stop on,
 // and turns the failures the run reports into the program's messages.
-#include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "engine/conversion_host.h"
 #include "engine/conversion_run.h"
 #include "main_form.h"
-#include "message_form.h"
 #include "os/shell_open.h"
-#include "os/typed_folder.h"
 #include "run_form.h"
 #include "session_state.h"
 #include "ui/cursors.h"
 #include "ui/pump.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// A typed folder keeps its "." and ".." for the system, but a desktop's opener may take ".." as
-// text (GIO does), which after a link is another folder than the one written into: such a folder
-// is handed on as the system reached it. Any other folder goes as it is.
-std::string OpenedFolder(const std::string& folder) {
-  const fs::path path(folder);
-  const bool dotted =
-      std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == "." || part == ".."; });
-  if (!dotted || !path.is_absolute()) return folder;
-  const std::string resolved = os::ResolvedFolderPath(folder).string();
-  return resolved == "/" || folder.back() != '/' ? resolved : resolved + "/";
-}
-
-}  // namespace
 
 class TRUN_FORM::Host : public TConversionHost {
 public:
   Host(TRUN_FORM& form, const TConversionPlan& plan) : form_(form), session_(form.Session), plan_(plan) {}
 
   TAnswer Ask(TMessageMode mode, const std::string& text, const std::string& hint) override {
-    TLabel* label = session_.Windows.sure_Form ? session_.Windows.sure_Form->Label1 : nullptr;
-    const bool hinted = label && !hint.empty();
-    if (hinted) {
-      label->SetHint(QString::fromStdString(hint));
-      label->SetShowHint(true);
-    }
-    const TAnswer answer = form_.Ask(mode, QString::fromStdString(text));
-    if (hinted) label->SetShowHint(false);
-    return answer;
+    return form_.Ask(mode, QString::fromStdString(text), QString::fromStdString(hint));
   }
   TAnswer LastAnswer() const override { return AnswerOf(session_.Message); }
 
@@ -100,7 +70,7 @@ public:
   void ReportSizeTooSmall() override {
     form_.Ask(TMessageMode::OkOnly, QStringLiteral("          The output size must be at least 1 x 1!"));
   }
-  void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, OpenedFolder(folder)); }
+  void OpenFolder(const std::string& folder) override { os::ShellOpen(os::ShellVerb::Default, os::OpenerFolder(folder)); }
 
 private:
   TRUN_FORM& form_;

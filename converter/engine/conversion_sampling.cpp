@@ -7,7 +7,7 @@
 #include "engine/conversion_video.h"
 #include "engine/video_range.h"
 
-TSampleClock::TSampleClock(TVideoRange& state, TConversionVideo& video, const TConversionHost& host, double rate)
+TSampleClock::TSampleClock(TVideoRange& state, TConversionVideo& video, TConversionHost& host, double rate)
     : state_(state), video_(video), host_(host), rate_(rate) {}
 
 std::int64_t TSampleClock::FrameTime() const {
@@ -29,7 +29,7 @@ void TSampleClock::MoveToSample() {
   std::int64_t frameTime = FrameTime();
   while (current > frameTime) {
     if (host_.Cancelled() || !video_.FrameDecoded()) break;
-    video_.WaitPumping(1);
+    host_.PumpFor(1);
     video_.DecodeNextFrame();
     state_.PlayPos += state_.FrameDuration;
     frameTime = FrameTime();

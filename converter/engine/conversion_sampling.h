@@ -10,8 +10,9 @@ struct TVideoRange;
 
 class TSampleClock {
 public:
-  // state, video and host must outlive the clock.
-  TSampleClock(TVideoRange& state, TConversionVideo& video, const TConversionHost& host, double rate);
+  // state, video and host must outlive the clock. The host is asked whether the user stopped the
+  // run, and keeps the windows alive between the frames decoded on the way to a sample.
+  TSampleClock(TVideoRange& state, TConversionVideo& video, TConversionHost& host, double rate);
 
   // The time of the frame on hand: the probe's stamp when it is above 0, else PlayPos.
   std::int64_t FrameTime() const;
@@ -27,6 +28,6 @@ public:
 private:
   TVideoRange& state_;
   TConversionVideo& video_;
-  const TConversionHost& host_;
+  TConversionHost& host_;
   double rate_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Where a conversion run takes its frames: the video probe's last picture, the forward decode, the
-// frame time, the main window's seek and its message pump. The run asks only this, so that the
-// tests can put a scripted video in place of the main window's probe.
+// frame time and the main window's seek. The run asks only this, so that the tests can put a
+// scripted video in place of the main window's probe; it pumps messages through its host.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +22,4 @@ public:
   // The main window's seek: to the key frame before the target, then forward to the target, with
   // the frame reached shown. False when the user gave it up with Escape.
   virtual bool SeekVideoTo(std::int64_t target) = 0;
-  // Processes pending messages until the time has passed (at least once).
-  virtual void WaitPumping(std::int32_t milliseconds) = 0;
 };

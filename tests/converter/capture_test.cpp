@@ -179,9 +179,18 @@ TEST_F(Capture, CancellingTheDialogWritesNothing) {
 TEST_F(Capture, AnExistingFileIsKeptUnlessTheQuestionIsAnsweredOk) {
   GiveTheProbeAFrame();
   SetOutputSize(30, 20);
-  const std::string longName = std::string(45, 'a') + ".bmp";  // 49 characters
-  fs::path file = Choose(longName, 6);
-  std::ofstream(file) << "keep me";
+  // The question shows a long name's first 40 characters, as the run's does: whole characters,
+  // also where the 40th lies outside the Basic Multilingual Plane (two UTF-16 units).
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600
+  const struct {
+    std::string name;
+    std::string shown;  // in the question
+    bool hinted;
+  } cases[] = {
+      {"short.bmp", "short.bmp", false},
+      {std::string(45, 'a') + ".bmp", std::string(40, 'a') + "...", true},  // 49 characters
+      {std::string(39, 'b') + face + "x.bmp", std::string(39, 'b') + face + "...", true},
+  };
 
   QString asked, hint;
   bool hintShown = false;
@@ -189,6 +198,7 @@ TEST_F(Capture, AnExistingFileIsKeptUnlessTheQuestionIsAnsweredOk) {
   QTimer waiter;
   waiter.setInterval(5);
   auto answer = [&](bool ok) {
+    asked.clear();
     QObject::disconnect(&waiter, nullptr, nullptr, nullptr);
     QObject::connect(&waiter, &QTimer::timeout, [&, ok] {
       if (!dialog_.Modal()) return;
@@ -203,17 +213,24 @@ TEST_F(Capture, AnExistingFileIsKeptUnlessTheQuestionIsAnsweredOk) {
     });
     waiter.start();
   };
-  answer(false);
-  main_.CAP_BUTTONClick(nullptr);
-  EXPECT_EQ(asked, QString::fromStdString(std::string(40, 'a')) + QStringLiteral("...\ralready exist,overwrite currently file?"));
-  EXPECT_TRUE(hintShown);
-  EXPECT_EQ(hint, QString::fromStdString(longName));
-  EXPECT_FALSE(dialog_.Label1->ShowHint());
-  EXPECT_EQ(Bytes(file), "keep me");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path file = Choose(c.name, 6);
+    std::ofstream(file) << "keep me";
+    answer(false);
+    main_.CAP_BUTTONClick(nullptr);
+    EXPECT_EQ(asked.toStdString(), c.shown + "\ralready exist,overwrite currently file?");
+    EXPECT_EQ(hintShown, c.hinted);
+    if (c.hinted) {
+      EXPECT_EQ(hint.toStdString(), c.name);
+    }
+    EXPECT_FALSE(dialog_.Label1->ShowHint());
+    EXPECT_EQ(Bytes(file), "keep me");
 
-  answer(true);
-  main_.CAP_BUTTONClick(nullptr);
-  EXPECT_EQ(Identify(file), "BMP3 30 20\n");
+    answer(true);
+    main_.CAP_BUTTONClick(nullptr);
+    EXPECT_EQ(Identify(file), "BMP3 30 20\n");
+  }
 }
 
 TEST_F(Capture, ANameNoWriterKnowsIsRefusedAndNothingIsWritten) {

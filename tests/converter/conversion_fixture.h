@@ -2,7 +2,6 @@
 // A conversion run through the windows without a real video: the main window, the message dialog
 // and the settings dialog on one session, the scripted video of the engine tests, and a scripted
 // user who answers each message dialog in turn and remembers what was asked.
-#include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,8 +48,6 @@ protected:
   ScriptedVideo& UseVideo(int width, int height, int fps, int frames, double start, double end) {
     auto video = std::make_unique<ScriptedVideo>(width, height, frames, 1000000 / fps);
     ScriptedVideo& v = *video;
-    // The main window's pump: the dialog's buttons are pressed while the run waits for a frame.
-    v.OnWait = [] { QApplication::processEvents(); };
     dialog.SetVideo(std::move(video));
     session.Video.VideoWidth = width;
     session.Video.VideoHeight = height;

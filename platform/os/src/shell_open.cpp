@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "os/file_size_signal.h"
+#include "os/typed_folder.h"
 
 extern char** environ;
 
@@ -66,6 +69,15 @@ bool DesktopShellOpen(const ShellRequest& request) {
     if (errno != EINTR) return false;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string OpenerFolder(const std::string& folder) {
+  const std::filesystem::path path(folder);
+  const bool dotted = std::any_of(path.begin(), path.end(),
+                                  [](const std::filesystem::path& part) { return part == "." || part == ".."; });
+  if (!dotted || !path.is_absolute()) return folder;
+  const std::string resolved = ResolvedFolderPath(folder).string();
+  return resolved == "/" || folder.back() != '/' ? resolved : resolved + "/";
 }
 
 bool ShellOpen(ShellVerb verb, const std::string& target) {

@@ -237,8 +237,9 @@ TEST_F(EngineRun, SlowRatesSeekAndFasterOnesDecodeForward) {
   RunWith(TOutputFormat::Png, 0.5);
   EXPECT_TRUE(fast.Seeks.empty());
   EXPECT_EQ(ShadeOf(folder / "clip1.png"), FrameShade(20));
-  // Forward to each sample time, one frame at a time, the windows kept alive between frames.
-  EXPECT_GT(fast.Waits, 0);
+  // Forward to each sample time, one frame at a time, the windows kept alive between frames
+  // through the host.
+  EXPECT_GT(std::count(host.PumpedFor.begin(), host.PumpedFor.end(), 1), 0);
 }
 
 TEST_F(EngineRun, BestAsksBeforeMoreThanFourMillionPixels) {

@@ -4,7 +4,6 @@
 // tests hand it to the run directly, the window tests through the settings dialog.
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,17 +54,10 @@ public:
       Show(k);
     return true;
   }
-  void WaitPumping(std::int32_t) override {
-    ++Waits;
-    if (OnWait) OnWait();
-  }
 
   std::vector<std::int64_t> Seeks;
   int Decodes = 0;
-  int Waits = 0;
   int NoPictureAtTaking = -1;
-  // What a wait does besides being counted: the window tests keep their windows alive there.
-  std::function<void()> OnWait;
 
 private:
   void Show(int k) {

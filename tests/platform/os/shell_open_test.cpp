@@ -43,6 +43,28 @@ TEST(ShellOpen, OnlyAUriSchemeIsWrittenInLowerCase) {
   for (const auto& c : cases) EXPECT_EQ(os::DesktopTarget(c.in), c.out) << c.in;
 }
 
+// An opener may read ".." as text; the system takes it after a link as the parent of the link's
+// target. A folder with "." or ".." goes to the opener as the system reaches it.
+TEST(ShellOpen, AFolderWithDotsGoesToTheOpenerAsTheSystemReachesIt) {
+  const fs::path root = fs::path(TARNIVO_TEST_TMP) / "opener_folder";
+  fs::remove_all(root);
+  fs::create_directories(root / "GIFs" / "Deep");
+  fs::create_directory_symlink(root / "GIFs" / "Deep", root / "Link");
+  const std::string r = fs::canonical(root).string();
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {r + "/GIFs/", r + "/GIFs/"},
+      {r + "/Link/../More/", r + "/GIFs/More/"},
+      {r + "/Link/..", r + "/GIFs"},
+      {r + "/GIFs/./Deep/", r + "/GIFs/Deep/"},
+      {"/..", "/"},
+      {"/../", "/"},
+      {"relative/../x/", "relative/../x/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os::OpenerFolder(c.in), c.out) << c.in;
+}
+
 // A stand-in xdg-open on PATH writes its arguments, one per line, so the test sees exactly what
 // the desktop's opener would be given; every run also adds its first argument to a list of calls.
 class DesktopOpener : public ::testing::Test {

@@ -33,4 +33,10 @@ bool DesktopShellOpen(const ShellRequest& request);
 // since xdg-open looks handlers up by the scheme as written; anything else is left alone.
 std::string DesktopTarget(const std::string& target);
 
+// A folder as it is handed to the opener. A typed folder keeps its "." and ".." for the system
+// (os/typed_folder.h), but an opener may take ".." as text (GIO does), which after a link is
+// another folder than the one the system reached: an absolute folder that holds "." or ".." is
+// handed on as the system reaches it, a trailing "/" kept. Any other folder goes as it is.
+std::string OpenerFolder(const std::string& folder);
+
 }  // namespace os
