@@ -198,6 +198,7 @@ std::vector<SizedClip> SizedClips() {
   for (int w = 1; w <= 16; ++w) widths.push_back(w);
   for (int w : {360, 636, 642, 1366}) widths.push_back(w);
   std::vector<SizedClip> clips;
+  std::vector<ClipCut> cuts;
   for (const std::string codec : {"h264", "ffv1"}) {
     for (const int height : {1, 2, 17}) {
       for (const int width : widths) {
@@ -207,13 +208,13 @@ std::vector<SizedClip> SizedClips() {
         const std::string encode = codec == "h264" ? std::string("-c:v libx264 -pix_fmt ") + (even ? "yuv420p" : "yuv444p")
                                                    : "-c:v ffv1 -pix_fmt yuv420p";
         const std::string crop = std::to_string(width) + ":" + std::to_string(height);
-        clips.push_back({codec + " " + size, width, height,
-                         MakeClip(codec + "-" + size, "mkv",
-                                  "-f lavfi -i testsrc2=size=1376x64:rate=25 -vf format=rgb24,crop=" + crop +
-                                      ":0:0 -frames:v 2 " + encode)});
+        clips.push_back({codec + " " + size, width, height, {}});
+        cuts.push_back({codec + "-" + size, "mkv", "format=rgb24,crop=" + crop + ":0:0", "-frames:v 2 " + encode});
       }
     }
   }
+  const std::vector<std::filesystem::path> files = MakeClips("testsrc2=size=1376x64:rate=25", cuts);
+  for (std::size_t k = 0; k < clips.size(); ++k) clips[k].file = files[k];
   return clips;
 }
 
@@ -235,16 +236,22 @@ TEST(PictureSizes, EveryWidthAndHeightDecodesToTheEnd) {
 
 TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
   const std::vector<SizedClip> clips = SizedClips();
-  // One ffmpeg for all the references: each input's first picture to a file of its own.
-  std::string inputs, outputs;
-  for (std::size_t k = 0; k < clips.size(); ++k) {
-    inputs += " -i " + Quoted(clips[k].file);
-    outputs += " -map " + std::to_string(k) + ":v:0 -frames:v 1 " + FfmpegBgrOutput + " " +
-               Quoted(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"));
+  // Each clip's first picture to a file of its own, a batch of clips to an ffmpeg: an ffmpeg start
+  // costs more than decoding a few of these pictures, and a decoder for every clip at once is more
+  // than a loaded machine should have to hold. Threads gain nothing on pictures this small.
+  constexpr std::size_t Batch = 20;
+  for (std::size_t first = 0; first < clips.size(); first += Batch) {
+    std::string inputs, outputs;
+    for (std::size_t k = first; k < std::min(first + Batch, clips.size()); ++k) {
+      inputs += " -threads 1 -i " + Quoted(clips[k].file);
+      outputs += " -map " + std::to_string(k - first) + ":v:0 -frames:v 1 " + FfmpegBgrOutput + " " +
+                 Quoted(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"));
+    }
+    int status = 0;
+    const std::string log =
+        RunCommand("ffmpeg -nostdin -v error -y -filter_threads 1" + inputs + outputs + " 2>&1", status);
+    ASSERT_EQ(status, 0) << log;
   }
-  int status = 0;
-  const std::string log = RunCommand("ffmpeg -nostdin -v error -y" + inputs + outputs + " 2>&1", status);
-  ASSERT_EQ(status, 0) << log;
 
   TAVProbe probe;
   ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;

@@ -1,10 +1,14 @@
 #include "video_fixtures.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -42,21 +46,107 @@ std::string RunCommand(const std::string& command, int& status) {
   return out;
 }
 
-std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
+namespace {
+
+// The arguments are part of the name, so a changed recipe never meets an old file.
+std::filesystem::path ClipFile(const std::string& stem, const std::string& extension,
                                const std::string& ffmpegArguments) {
-  // The arguments are part of the name, so a changed recipe never meets an old file.
   std::ostringstream name;
   name << stem << '-' << std::hex << std::hash<std::string>{}(ffmpegArguments) << '.' << extension;
-  const auto file = ScratchFolder() / name.str();
+  return ScratchFolder() / name.str();
+}
+
+// Test programs run side by side: each writes a file of its own and moves it into place whole.
+std::filesystem::path PartFile(const std::filesystem::path& file) {
+  return file.parent_path() / ("part-" + std::to_string(getpid()) + "-" + file.filename().string());
+}
+
+// Held while clips are made. The system lets go of the lock however the program ends, so a
+// crashed maker never leaves the others waiting.
+class ClipMakersTurn {
+public:
+  ClipMakersTurn() {
+    const auto lock = ScratchFolder() / "clip-makers.lock";
+    fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << "cannot open " << lock << ": " << std::strerror(errno);
+    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ADD_FAILURE() << "cannot lock " << lock << ": " << std::strerror(errno);
+        break;
+      }
+    }
+  }
+  ~ClipMakersTurn() {
+    if (fd >= 0) ::close(fd);
+  }
+  ClipMakersTurn(const ClipMakersTurn&) = delete;
+  ClipMakersTurn& operator=(const ClipMakersTurn&) = delete;
+
+private:
+  int fd = -1;
+};
+
+}  // namespace
+
+std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
+                               const std::string& ffmpegArguments) {
+  const auto file = ClipFile(stem, extension, ffmpegArguments);
   if (std::filesystem::exists(file)) return file;
-  // Test programs run side by side: each writes its own file and moves it into place whole.
-  const auto part = ScratchFolder() / ("part-" + std::to_string(getpid()) + "-" + name.str());
+  const auto part = PartFile(file);
   int status = 0;
   const std::string log = RunCommand(
       "ffmpeg -nostdin -v error -y " + ffmpegArguments + " " + Quoted(part) + " 2>&1", status);
   EXPECT_EQ(status, 0) << "ffmpeg could not make " << file << ": " << log;
   if (status == 0) std::filesystem::rename(part, file);
   return file;
+}
+
+std::vector<std::filesystem::path> MakeClips(const std::string& source, const std::vector<ClipCut>& cuts) {
+  // Threads gain nothing on clips this small, and a hundred encoders and a filter graph with a
+  // thread per core each would crowd a loaded machine.
+  const std::string oneThread = " -threads 1";
+  std::vector<std::filesystem::path> files;
+  for (const ClipCut& cut : cuts)
+    files.push_back(ClipFile(cut.stem, cut.extension,
+                             "-f lavfi -i " + source + " -vf " + cut.filters + " " + cut.encode + oneThread));
+  const auto missing = [&] {
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (!std::filesystem::exists(files[k])) out.push_back(k);
+    return out;
+  };
+  if (missing().empty()) return files;
+  const ClipMakersTurn turn;
+  const std::vector<std::size_t> todo = missing();
+  if (todo.empty()) return files;
+
+  // An ffmpeg start costs more than encoding a few of these clips: one run splits the source into
+  // a branch per clip and writes every clip.
+  std::string graph = "[0:v]split=" + std::to_string(todo.size());
+  for (std::size_t i = 0; i < todo.size(); ++i) graph += "[s" + std::to_string(i) + "]";
+  std::string outputs;
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    const ClipCut& cut = cuts[todo[i]];
+    const std::string n = std::to_string(i);
+    graph += ";[s" + n + "]" + cut.filters + "[o" + n + "]";
+    outputs += " -map '[o" + n + "]' " + cut.encode + oneThread + " " + Quoted(PartFile(files[todo[i]]));
+  }
+  int status = 0;
+  const std::string log = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + source +
+                                         " -filter_complex_threads 1 -filter_complex " + Quoted(graph) +
+                                         outputs + " 2>&1",
+                                     status);
+  EXPECT_EQ(status, 0) << "ffmpeg could not make " << todo.size() << " clips of " << source << ": " << log;
+  for (const std::size_t k : todo) {
+    std::error_code error;
+    if (status == 0) {
+      std::filesystem::rename(PartFile(files[k]), files[k], error);
+      EXPECT_FALSE(error) << "ffmpeg left no " << files[k] << ": " << error.message();
+    } else {
+      std::filesystem::remove(PartFile(files[k]), error);
+    }
+  }
+  return files;
 }
 
 std::filesystem::path MakeFile(const std::string& name, const std::string& bytes) {

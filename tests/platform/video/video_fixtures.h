@@ -11,7 +11,7 @@ namespace video_test {
 
 // The LibAV folder the build fills beside the programs.
 std::filesystem::path LibAVFolder();
-// A folder of this test program's own under the test scratch area.
+// The video tests' folder under the test scratch area, which all their programs share.
 std::filesystem::path ScratchFolder();
 
 // Runs a shell command; its standard output, and its exit status in status.
@@ -23,6 +23,18 @@ std::string Quoted(const std::filesystem::path& path);
 // Made once per set of arguments and kept in the scratch area; a failing ffmpeg fails the test.
 std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
                                const std::string& ffmpegArguments);
+// One of several clips cut from one source by MakeClips.
+struct ClipCut {
+  std::string stem;
+  std::string extension;
+  std::string filters;  // from the source's pictures to the clip's
+  std::string encode;   // ffmpeg output arguments
+};
+// The clips of a lavfi source, each as `MakeClip(stem, extension, "-f lavfi -i <source> -vf
+// <filters> <encode> -threads 1")` would make it. Those missing are made by one ffmpeg, whose
+// encoders run on one thread each; a program that comes while another is making them waits for
+// it and finds them made. A failing ffmpeg fails the test.
+std::vector<std::filesystem::path> MakeClips(const std::string& source, const std::vector<ClipCut>& cuts);
 // A clip of the interop tables: testsrc2 with the given options, encoded with the given arguments.
 struct Clip {
   const char* name;
