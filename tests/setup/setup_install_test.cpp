@@ -118,6 +118,21 @@ protected:
     form.Button9Click();
   }
 
+  // The installed uninstaller, as the user runs it: its first run, then the copy that run
+  // started, which takes every listed file away and says so.
+  void RunTheInstalledUninstaller() {
+    const auto none = [] { return std::vector<os::TProcessEntry>{}; };
+    desktop->Started.clear();
+    uninstall::TForm1 first({target / "Uninstall", {}, none});
+    ASSERT_TRUE(first.Ended());
+    ASSERT_EQ(desktop->Started.size(), 1u);
+    uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, none});
+    second.Show();
+    second.Timer1Timer();
+    EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
+    EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+  }
+
   std::vector<std::string> ExpectedPayloadLines(const fs::path& folder) {
     std::vector<std::string> lines;
     for (const setup::TPayloadEntry& e : setup::EmbeddedPayload()) lines.push_back((folder / e.Name).string());
@@ -211,14 +226,7 @@ TEST_F(Installation, TheInstalledUninstallerRemovesEveryListedFileAndKeepsFolder
   WriteFile(target / "LibAV" / "mine.txt", "mine");
   std::vector<std::string> listed = CrLfLines(ReadFile(target / "Uninstall.txt"));
 
-  uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
-  ASSERT_TRUE(first.Ended());
-  ASSERT_EQ(desktop->Started.size(), 1u);
-  uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
-  second.Show();
-  second.Timer1Timer();
-  EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
-  EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+  RunTheInstalledUninstaller();
 
   for (std::size_t i = 1; i < listed.size(); ++i) EXPECT_FALSE(fs::exists(fs::symlink_status(listed[i]))) << listed[i];
   EXPECT_EQ(FilesBelow(target), (std::vector<std::string>{"LibAV/mine.txt", "Setup.ini"}));
@@ -243,13 +251,7 @@ TEST_F(Installation, ALauncherOnADesktopWhoseFolderNameIsNotUtf8IsListedAndRemov
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], (bureau / "Tarnivo.desktop").string());
 
-  uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
-  ASSERT_EQ(desktop->Started.size(), 1u);
-  uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
-  second.Show();
-  second.Timer1Timer();
-  EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
-  EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+  RunTheInstalledUninstaller();
   EXPECT_TRUE(fs::is_empty(bureau));
 }
 
@@ -469,13 +471,7 @@ TEST_F(Installation, NothingIsWrittenThroughALinkBelowTheDestinationWhichMayItse
     EXPECT_EQ(lines, expected);
     for (const setup::TPayloadEntry& e : payload)
       EXPECT_TRUE(ReadFile(outside / e.Name) == ReadFile(fs::path(TARNIVO_PROGRAM_DIR) / e.Name)) << e.Name;
-    desktop->Started.clear();
-    uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
-    ASSERT_EQ(desktop->Started.size(), 1u);
-    uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
-    second.Show();
-    second.Timer1Timer();
-    EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
+    RunTheInstalledUninstaller();
     // The user's own file there was never the installation's.
     EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"libmyutil.so"});
     EXPECT_EQ(ReadFile(outside / "libmyutil.so"), "library");
@@ -555,14 +551,7 @@ TEST_F(Installation, AReinstallThatFailsEndsOrCompletesKeepsTheEarlierFilesListe
     EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")), expected);
 
     // The uninstaller leaves nothing of either installation.
-    desktop->Started.clear();
-    uninstall::TForm1 first({target / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
-    ASSERT_EQ(desktop->Started.size(), 1u);
-    uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, [] { return std::vector<os::TProcessEntry>{}; }});
-    second.Show();
-    second.Timer1Timer();
-    EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
-    EXPECT_EQ(desktop->Boxes.back().Text, QStringLiteral("Tarnivo was successfully removed from your computer."));
+    RunTheInstalledUninstaller();
     EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"Setup.ini"});
     EXPECT_TRUE(FilesBelow(home->Desktop).empty());
   }

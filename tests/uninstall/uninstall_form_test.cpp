@@ -39,6 +39,21 @@ namespace {
 
 std::vector<os::TProcessEntry> NoConverter() { return {{1, "init"}, {2, "Uninstall"}}; }
 
+// Runs the test on hand again, in a mount namespace of its own with the variable marker set, so
+// that it may mount there what the machine must not see; its outcome there is this test's. Where
+// no namespace can be made, or the run there skipped, the test is skipped with the reason.
+void RunAgainInAMountNamespace(const char* marker) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::string(info->test_suite_name()) + "." + info->name();
+  std::string output;
+  const int rc = RunCommand("unshare --mount --propagation private env " + std::string(marker) + "=1 " +
+                                Quoted(fs::read_symlink("/proc/self/exe")) + " --gtest_filter=" + self,
+                            &output);
+  if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
+  if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
+  EXPECT_EQ(rc, 0) << output;
+}
+
 class Uninstaller : public ::testing::Test, public WithTestApp {
 protected:
   void SetUp() override {
@@ -510,18 +525,7 @@ TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
 // copied. The mount is made in a mount namespace of the test's own: the test runs itself again
 // under unshare.
 TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramItsFirstArgumentNames) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string self = std::string(info->test_suite_name()) + "." + info->name();
-  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE")) {
-    std::string output;
-    const int rc = RunCommand("unshare --mount --propagation private env TARNIVO_NO_PROC_NAMESPACE=1 " +
-                                  Quoted(fs::read_symlink("/proc/self/exe")) + " --gtest_filter=" + self,
-                              &output);
-    if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
-    if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
-    EXPECT_EQ(rc, 0) << output;
-    return;
-  }
+  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE")) return RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
 
   // Inside the namespace. /proc comes back before the test ends: the sanitizers read it at exit.
   WriteFile(install / "Uninstall.txt", List());
@@ -787,18 +791,7 @@ TEST_F(Uninstaller, TheWindowAndTheBoxesItOwnsOpenInTheMiddleOfTheScreen) {
 // only where none allows it does the error say why. The mounts are made in a mount namespace of
 // the test's own: the test runs itself again under unshare.
 TEST_F(Uninstaller, ANoexecTemporaryFolderStartsTheCopyFromAnotherFolderOfTheUsers) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string self = std::string(info->test_suite_name()) + "." + info->name();
-  if (!std::getenv("TARNIVO_NOEXEC_NAMESPACE")) {
-    std::string output;
-    const int rc = RunCommand("unshare --mount --propagation private env TARNIVO_NOEXEC_NAMESPACE=1 " +
-                                  Quoted(fs::read_symlink("/proc/self/exe")) + " --gtest_filter=" + self,
-                              &output);
-    if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
-    if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
-    EXPECT_EQ(rc, 0) << output;
-    return;
-  }
+  if (!std::getenv("TARNIVO_NOEXEC_NAMESPACE")) return RunAgainInAMountNamespace("TARNIVO_NOEXEC_NAMESPACE");
 
   // Inside the namespace.
   const fs::path marker = home->Root / "started";
