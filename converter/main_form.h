@@ -30,7 +30,6 @@
 #include "ui/timer.h"
 
 class TAVProbe;
-class TBitmap;
 struct TConverterSession;
 struct TRunChoices;
 

@@ -186,7 +186,7 @@ void LeavePrivateFolder(const fs::path& program) {
   const fs::path folder = program.parent_path();
   const std::string name = folder.filename().string();
   if (program.filename() != kTempCopyName || name.rfind(kTempFolderPrefix, 0) != 0 ||
-      name.size() != std::string(kTempFolderPrefix).size() + 6)
+      name.size() != std::string(kTempFolderPrefix).size() + os::kPrivateFolderSuffixLength)
     return;
   const std::vector<TCopyBase> bases = CopyFolderBases();
   if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& base) {

@@ -1,7 +1,8 @@
 #pragma once
 // The arithmetic of a conversion run that needs no window: the output formats and their
 // extensions, the output frame count and interval, the output file names, the overwrite question's
-// text, the reason of a missing frame and the TV wall's geometry. Rounding is to the nearest whole number, halves to the even neighbour.
+// text, the reason of a missing frame and the TV wall's geometry. Rounding is to the nearest whole
+// number, halves to the even neighbour.
 #include <cstdint>
 #include <string>
 

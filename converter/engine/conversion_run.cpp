@@ -8,10 +8,10 @@
 #include "engine/conversion_outputs/conversion_output.h"
 #include "engine/conversion_plan.h"
 #include "engine/conversion_video.h"
+#include "engine/video_range.h"
 #include "gdi/exceptions.h"
 #include "imaging/frame_effects.h"
 #include "imaging/image_view.h"
-#include "engine/video_range.h"
 
 namespace fs = std::filesystem;
 

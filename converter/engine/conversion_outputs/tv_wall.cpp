@@ -13,9 +13,9 @@
 #include "engine/conversion_outputs/conversion_output.h"
 #include "engine/conversion_plan.h"
 #include "engine/conversion_sampling.h"
+#include "engine/video_range.h"
 #include "gdi/bitmap.h"
 #include "imaging/image_view.h"
-#include "engine/video_range.h"
 
 namespace {
 

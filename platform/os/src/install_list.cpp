@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "os/regular_file.h"

@@ -20,10 +20,10 @@ fs::path SystemTempFolder() {
 
 namespace {
 
-// Six signs of mkdtemp's alphabet, from the kernel's random source.
+// A suffix in mkdtemp's alphabet, from the kernel's random source.
 bool RandomSuffix(std::string& suffix, std::error_code& ec) {
   static constexpr char kSigns[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6];
+  unsigned char bytes[kPrivateFolderSuffixLength];
   std::size_t got = 0;
   while (got < sizeof bytes) {
     const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);

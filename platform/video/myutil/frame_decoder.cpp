@@ -51,7 +51,7 @@ void FrameDecoder::Flush() {
 
 FrameDecoder::Result FrameDecoder::Peek(AVFrame*& picture, std::string& error) {
   const Result result = Next(picture, error);
-  if (result == Result::Picture) held_ = true;
+  if (result == Result::Picture) Hold();
   if (result == Result::Failed) {
     heldFailure_ = true;
     heldError_ = error;

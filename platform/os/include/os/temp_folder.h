@@ -2,6 +2,7 @@
 // A temporary folder of the program's own: made fresh, as mkdtemp does but relative to a folder
 // held open, so only the current user can enter it and nobody can have planted files or links in
 // it beforehand.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,6 +13,9 @@ namespace os {
 
 // The folder temporary folders are made in: $TMPDIR when it is an absolute folder, else /tmp.
 std::filesystem::path SystemTempFolder();
+
+// The XXXXXX of a private folder's name: this many signs from the kernel's random source.
+inline constexpr std::size_t kPrivateFolderSuffixLength = 6;
 
 // Makes <prefix>XXXXXX, mode 0700, in the folder that parentFd holds, and opens it without
 // following a link: no name is looked up anywhere but in that folder, so a folder of the same
