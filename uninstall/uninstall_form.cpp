@@ -3,7 +3,11 @@
 #include <QPainter>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "file_removal.h"
@@ -63,14 +67,48 @@ QImage StatusPicture() {
 
 void TUninstallRun::DefaultPause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
+std::optional<fs::path> ProgramOnPath(const std::string& name, const char* path) {
+  std::string entries;
+  if (path) {
+    entries = path;
+  } else {
+    entries.resize(confstr(_CS_PATH, nullptr, 0));
+    if (!entries.empty()) confstr(_CS_PATH, entries.data(), entries.size());
+    entries.resize(std::strlen(entries.c_str()));
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t colon = entries.find(':', start);
+    const std::string entry = entries.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    // Not made normal: ".." after a link in an entry is the link target's parent, as for execve.
+    std::error_code ec;
+    const fs::path candidate = entry.empty() ? fs::current_path(ec) / name : fs::absolute(fs::path(entry) / name, ec);
+    // As execve would take it: a regular file (a link to one too) that this user may run.
+    if (!ec && fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string::npos) return std::nullopt;
+    start = colon + 1;
+  }
+}
+
 TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
   std::error_code ec;
   run.OwnPath = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec)
+  if (!ec) {
     run.ProgramImage = "/proc/self/exe";
-  else if (argc > 0)
+  } else if (argc > 0 && argv[0] && std::strchr(argv[0], '/')) {
     run.OwnPath = fs::absolute(argv[0], ec);
+  } else {
+    // A bare name was looked up on PATH by whoever started the program; the working folder's file
+    // of that name is not it unless PATH says so.
+    const std::string name = argc > 0 && argv[0] ? argv[0] : "";
+    if (std::optional<fs::path> found = name.empty() ? std::nullopt : ProgramOnPath(name, std::getenv("PATH"))) {
+      run.OwnPath = *found;
+    } else {
+      run.OwnPath = name;
+      run.OwnPathUnknown = "its own program cannot be found without /proc";
+    }
+  }
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }
@@ -123,6 +161,13 @@ void TForm1::FormCreate() {
     FirstRun();
     return;
   }
+  if (!run_.OwnPathUnknown.empty()) {
+    // Without its own folder the copy knows neither its list nor which list to delete at the end.
+    Aborted = true;
+    Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(run_.OwnPath, run_.OwnPathUnknown));
+    EndProgram();
+    return;
+  }
   BaseDir = os::IncludeTrailingPathDelimiter(run_.OwnPath.parent_path().string());
   LoadList();
 }
@@ -150,6 +195,10 @@ void TForm1::FirstRun() {
 
 bool TForm1::StartCopy(QString& why) {
   why.clear();
+  if (!run_.OwnPathUnknown.empty()) {
+    why = Refused(run_.OwnPath, run_.OwnPathUnknown);
+    return false;
+  }
   std::error_code ec;
   const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
   if (ec) return false;
@@ -251,11 +300,13 @@ void TForm1::RemoveFiles() {
     TRemoval outcome = TRemoval::Refused;
     if (std::optional<os::TListedFile> file = os::CheckListedPath(scope, line)) {
       outcome = RemoveListedFile(*file);
-    } else {
-      // A line that names nothing is as good as removed; anything else was not ours to remove.
+    } else if (line.empty() || line.front() == '/') {
+      // A path that names nothing is as good as removed; anything else was not ours to remove.
       std::error_code missing;
       if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
     }
+    // A line that is not an absolute path names no file the setup wrote: it is what is left of a
+    // name cut at a line break, whose file stays, so it is reported, never taken for gone.
     if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_.push_back(line);
     ProgressBar1->setValue(static_cast<int>(i));
     // The pause paces the progress of what is taken away; a line that takes nothing away costs

@@ -22,11 +22,13 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "answer_boxes.h"
 #include "install_env.h"
+#include "os/install_list.h"
 #include "test_app.h"
 #include "uninstall_form.h"
 
@@ -52,6 +54,30 @@ void RunAgainInAMountNamespace(const char* marker) {
   if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
   if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
   EXPECT_EQ(rc, 0) << output;
+}
+
+// True when this process is in a mount namespace of its own, not its parent's: only then may a
+// test mount over what the machine uses. Otherwise why says what was found.
+bool InAMountNamespaceOfOurOwn(std::string& why) {
+  std::error_code own, parent;
+  const fs::path mine = fs::read_symlink("/proc/self/ns/mnt", own);
+  const fs::path theirs = fs::read_symlink("/proc/" + std::to_string(getppid()) + "/ns/mnt", parent);
+  if (own || parent) {
+    why = "the mount namespaces cannot be compared: " + (own ? own : parent).message();
+    return false;
+  }
+  if (mine == theirs) {
+    why = "this process shares its parent's mount namespace " + mine.string();
+    return false;
+  }
+  return true;
+}
+
+// Every box shown, for a failure message.
+std::string BoxTexts(const AnsweredDesktop& desktop) {
+  std::string texts = std::to_string(desktop.Boxes.size()) + " boxes";
+  for (const ui::TMessageBoxRequest& box : desktop.Boxes) texts += "\n" + box.Text.toStdString();
+  return texts;
 }
 
 class Uninstaller : public ::testing::Test, public WithTestApp {
@@ -520,33 +546,101 @@ TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
   EXPECT_TRUE(copy == ReadFile("/proc/self/exe")) << copy.size() << " bytes copied";
 }
 
+// Where the program is found without /proc: a bare name by the rules of execvp, whatever the
+// working folder holds.
+TEST_F(Uninstaller, ABareNameIsLookedUpOnPathAsTheShellLooksItUp) {
+  WriteFile(home->Root / "plain" / "Uninstall", "not runnable");
+  fs::create_directories(home->Root / "dir" / "Uninstall");  // a folder by the name
+  const std::string plain = (home->Root / "plain").string(), dir = (home->Root / "dir").string();
+  // The working folder holds a program of the name too.
+  const fs::path cwd = fs::current_path();
+  WriteFile(home->Root / "working" / "Uninstall", "#!/bin/sh\n");
+  fs::permissions(home->Root / "working" / "Uninstall", fs::perms::owner_all);
+  ASSERT_EQ(chdir((home->Root / "working").c_str()), 0);
+  const fs::path working = fs::current_path();
+  const struct {
+    const char* name;
+    std::optional<std::string> path;  // none: no PATH at all
+    std::optional<fs::path> found;
+  } cases[] = {
+      {"the first entry that holds a program", "/nonexistent:" + dir + ":" + plain + ":" + install.string(),
+       install / "Uninstall"},
+      {"an empty entry is the working folder", "/nonexistent::" + install.string(), working / "Uninstall"},
+      {"a relative entry lies in the working folder", "/nonexistent:.", working / "." / "Uninstall"},
+      {"found nowhere", "/nonexistent:" + plain + ":" + dir, std::nullopt},
+      {"no PATH: the system's default path", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(uninstall::ProgramOnPath("Uninstall", c.path ? c.path->c_str() : nullptr), c.found);
+  }
+  EXPECT_EQ(uninstall::ProgramOnPath("sh", nullptr), std::optional<fs::path>("/bin/sh"));
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
 // Without /proc (an empty one mounted over it, as in a bare container) the kernel's link to the
-// program cannot be read: the program is the file its first argument names, and that file is
-// copied. The mount is made in a mount namespace of the test's own: the test runs itself again
-// under unshare.
+// program cannot be read: the program is the file its first argument names (a bare name where
+// PATH leads to it), and that file is copied; never a file of the name in the working folder that
+// the start did not name. The mount is made in a mount namespace of the test's own: the test runs
+// itself again under unshare.
 TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramItsFirstArgumentNames) {
   if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE")) return RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
 
-  // Inside the namespace. /proc comes back before the test ends: the sanitizers read it at exit.
+  // Inside the namespace, checked before anything is mounted. /proc comes back before the test
+  // ends: the sanitizers read it at exit.
+  if (std::string why; !InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
   WriteFile(install / "Uninstall.txt", List());
+  // Another user's folder: a program named Uninstall and a list that names nothing.
+  const fs::path decoy = home->Root / "decoy";
+  WriteFile(decoy / "Uninstall", "#!/bin/sh\necho decoy\n");
+  fs::permissions(decoy / "Uninstall", fs::perms::owner_all);
+  WriteFile(decoy / "Uninstall.txt", "Pellimor Uninstall\r\n");
+  const std::string cwd = fs::current_path().string(), path = std::getenv("PATH") ? std::getenv("PATH") : "";
   if (mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0555") != 0)
     GTEST_SKIP() << "no empty /proc can be mounted here: " << std::strerror(errno);
   const std::unique_ptr<const char, int (*)(const char*)> unmount("/proc", ::umount);
-  std::string argument = (install / "Uninstall").string();
-  char* argv[] = {argument.data(), nullptr};
-  TUninstallRun run = uninstall::CurrentRun(1, argv);
-  EXPECT_EQ(run.OwnPath, install / "Uninstall");
-  EXPECT_TRUE(run.ProgramImage.empty());
-  run.Processes = NoConverter;
-  AnsweredDesktop desktop;
-  {
-    TForm1 first(run);
-    EXPECT_TRUE(first.Ended());
+
+  const struct {
+    const char* name;
+    std::string argument;
+    fs::path working;
+    std::string path;
+    bool started;
+  } cases[] = {
+      {"a full path", (install / "Uninstall").string(), decoy, path, true},
+      {"a relative path", "My Programs/Tarnivo/Uninstall", home->Root, path, true},
+      {"a bare name on PATH", "Uninstall", decoy, "/nonexistent:" + install.string() + ":" + path, true},
+      {"a bare name not on PATH", "Uninstall", decoy, "/nonexistent:" + path, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chdir(c.working.c_str()), 0);
+    setenv("PATH", c.path.c_str(), 1);
+    std::string argument = c.argument;
+    char* argv[] = {argument.data(), nullptr};
+    TUninstallRun run = uninstall::CurrentRun(1, argv);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(run.ProgramImage.empty());
+    run.Processes = NoConverter;
+    AnsweredDesktop desktop;
+    {
+      TForm1 first(run);
+      EXPECT_TRUE(first.Ended());
+    }
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    if (!c.started) {
+      EXPECT_TRUE(desktop.Started.empty());
+      ASSERT_EQ(desktop.Boxes.size(), 2u) << BoxTexts(desktop);  // the question, then the refusal
+      EXPECT_EQ(desktop.Boxes[1].Text,
+                QStringLiteral("Uninstall error!\rUninstall: its own program cannot be found without /proc"));
+      continue;
+    }
+    EXPECT_EQ(run.OwnPath, install / "Uninstall");
+    ASSERT_EQ(desktop.Boxes.size(), 1u) << BoxTexts(desktop);  // only the question
+    ASSERT_EQ(desktop.Started.size(), 1u);
+    EXPECT_EQ(ReadFile(desktop.Started[0].Program), ReadFile(install / "Uninstall"));
+    EXPECT_EQ(ReadFile(desktop.Started[0].Program.parent_path() / "Uninstall.txt"), List());
   }
-  ASSERT_EQ(desktop.Boxes.size(), 1u) << desktop.Boxes.back().Text.toStdString();  // only the question
-  ASSERT_EQ(desktop.Started.size(), 1u);
-  EXPECT_EQ(ReadFile(desktop.Started[0].Program), ReadFile(install / "Uninstall"));
-  EXPECT_EQ(ReadFile(desktop.Started[0].Program.parent_path() / "Uninstall.txt"), List());
 }
 
 // Names are bytes to the system: a listed name, the installation folder and the temporary folder
@@ -618,6 +712,28 @@ TEST_F(Uninstaller, TheReportSaysTarnivoWasNotRemovedWhenNoListedFileWasRemoved)
     EXPECT_EQ(ReadFile(outside), "keep me");
   }
   EXPECT_EQ(FilesBelow(install), (std::vector<std::string>{"Setup.ini", "link"}));
+}
+
+// A folder whose name holds a line break cannot be written as one list line: each of its paths
+// comes back as a line up to the break and a relative rest. The rest is not taken for a file
+// that is already gone: it is named in the report, which does not claim a removal, and the files
+// stay.
+TEST_F(Uninstaller, ALineCutFromAPathByALineBreakIsReportedAndNotTakenForGone) {
+  const fs::path cut = home->Root / "c\nd" / "Tarnivo";
+  for (const char* f : {"Tarnivo", "Uninstall"}) WriteFile(cut / f, std::string("bytes of ") + f);
+  fs::permissions(cut / "Uninstall", fs::perms::owner_all);
+  std::vector<std::string> lines{"Pellimor Uninstall"};
+  for (const char* f : {"Tarnivo", "Uninstall", "Uninstall.txt"}) lines.push_back((cut / f).string());
+  WriteFile(cut / "Uninstall.txt", os::InstallListText(lines));
+  install = cut;
+  AnsweredDesktop desktop;
+  TForm1 second(CopyStarted(desktop));
+  RunTimer(second);
+  EXPECT_EQ(second.NotRemoved(), (std::vector<std::string>{"d/Tarnivo/Tarnivo", "d/Tarnivo/Uninstall", "d/Tarnivo/Uninstall.txt"}));
+  ASSERT_EQ(desktop.Boxes.size(), 2u) << BoxTexts(desktop);
+  EXPECT_EQ(desktop.Boxes[1].Text, QString::fromUtf8(uninstall::SNothingRemoved) +
+                                       QStringLiteral("\rd/Tarnivo/Tarnivo\rd/Tarnivo/Uninstall\rd/Tarnivo/Uninstall.txt"));
+  EXPECT_EQ(FilesBelow(cut), (std::vector<std::string>{"Tarnivo", "Uninstall", "Uninstall.txt"}));
 }
 
 namespace {
@@ -793,7 +909,8 @@ TEST_F(Uninstaller, TheWindowAndTheBoxesItOwnsOpenInTheMiddleOfTheScreen) {
 TEST_F(Uninstaller, ANoexecTemporaryFolderStartsTheCopyFromAnotherFolderOfTheUsers) {
   if (!std::getenv("TARNIVO_NOEXEC_NAMESPACE")) return RunAgainInAMountNamespace("TARNIVO_NOEXEC_NAMESPACE");
 
-  // Inside the namespace.
+  // Inside the namespace, checked before anything is mounted.
+  if (std::string why; !InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
   const fs::path marker = home->Root / "started";
   // Started through its descriptor, the script is read as /dev/fd/N: the file it names is the copy.
   const std::string script = "#!/bin/sh\nreadlink -f \"$0\" > " + Quoted(marker) + "\n";
