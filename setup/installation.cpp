@@ -30,8 +30,6 @@ constexpr fs::perms kProgramMode = fs::perms::owner_all | fs::perms::group_read 
 constexpr fs::perms kDataMode =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
-fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
-
 // The installation's messages are plain message boxes: OK only, the application's title above.
 void Tell(QWidget* owner, const char* text) {
   ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
@@ -39,8 +37,8 @@ void Tell(QWidget* owner, const char* text) {
 
 // Writes one payload file (name relative to the installation folder, "/" between folders) into
 // that folder and nowhere else; false when it could not be written there.
-bool WritePayloadFile(const QString& installDir, const QString& name, std::string_view bytes, fs::perms mode) {
-  os::TListedFile file{PathOf(installDir), {}};
+bool WritePayloadFile(const std::string& installDir, const QString& name, std::string_view bytes, fs::perms mode) {
+  os::TListedFile file{fs::path(installDir), {}};
   for (const QString& part : name.split(QLatin1Char('/'))) file.Parts.push_back(part.toStdString());
   // Each file's folder is walked to right before it is written, without following a link below
   // the installation folder, and the file is written into the folder the walk holds open: a
@@ -55,15 +53,18 @@ bool WritePayloadFile(const QString& installDir, const QString& name, std::strin
 }  // namespace
 
 void TForm1::Button9Click() {
-  InstallDir = InstallFolderOf(Label20->Caption());
+  InstallDir = InstallFolderOf(summaryFolder_.BytesFor(Label20->Caption()));
+  // Every path of the install list is one line: a folder whose name holds a line break (reached
+  // through a typed relative path or a link) could never be removed again. Nothing is written.
+  const bool oneLine = InstallDir.find_first_of("\r\n") == std::string::npos;
   std::error_code ec;
-  bool folderReady = !InstallDir.isEmpty();
+  bool folderReady = !InstallDir.empty() && oneLine;
   if (folderReady) {
-    fs::create_directories(PathOf(InstallDir), ec);
-    folderReady = fs::is_directory(PathOf(InstallDir), ec);
+    fs::create_directories(fs::path(InstallDir), ec);
+    folderReady = fs::is_directory(fs::path(InstallDir), ec);
   }
   if (!folderReady) {
-    Tell(this, SCreateFolderFailed);
+    Tell(this, oneLine ? SCreateFolderFailed : SFolderLineBreak);
     Panel4->hide();
     ShowPage(Panel2);
     ResetDestinationForUser();
@@ -73,7 +74,7 @@ void TForm1::Button9Click() {
   ShowPage(Panel5);
   ProgressBar1->setRange(1, static_cast<int>(ListBox1.size()));
   ProgressBar1->setValue(1);
-  if (!InstallDir.endsWith(QLatin1Char('/'))) InstallDir += QLatin1Char('/');
+  if (InstallDir.back() != '/') InstallDir += '/';
 
   ListBox2.clear();
   ListBox2.push_back(os::kListMarker);
@@ -81,8 +82,8 @@ void TForm1::Button9Click() {
   // "LibAV" is made one level deep inside the folder that exists now. Only a real folder is the
   // installation's: a link there leads elsewhere, and the files would stay outside for good (the
   // uninstaller never follows it).
-  fs::create_directory(PathOf(InstallDir + QStringLiteral("LibAV")), ec);
-  if (os::WalkToListedFile({PathOf(InstallDir), {"LibAV"}}).State != os::TListedState::Folder) {
+  fs::create_directory(fs::path(InstallDir + "LibAV"), ec);
+  if (os::WalkToListedFile({fs::path(InstallDir), {"LibAV"}}).State != os::TListedState::Folder) {
     PayloadDamaged();
     return;
   }
@@ -96,7 +97,7 @@ void TForm1::Button9Click() {
     }
     CurrentFileName = ListBox1[n - 1];
     PayloadBytes bytes = PayloadSource ? PayloadSource(n) : std::nullopt;
-    const QString target = InstallDir + CurrentFileName;
+    const std::string target = InstallDir + CurrentFileName.toStdString();
     bool executable = static_cast<std::size_t>(n) <= payload_.size() && payload_[static_cast<std::size_t>(n - 1)].Executable;
     if (!bytes || !WritePayloadFile(InstallDir, CurrentFileName,
                                     std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
@@ -104,13 +105,13 @@ void TForm1::Button9Click() {
       PayloadDamaged();
       return;
     }
-    Label30->SetCaption(target);
-    ListBox2.push_back(target.toStdString());
+    Label30->SetCaption(ShownFolder(target));
+    ListBox2.push_back(target);
     ProgressBar1->setValue(n);
     QThread::msleep(18);
   }
 
-  if (CheckBox1->Checked()) CreateDesktopShortcut(QStringLiteral("Tarnivo"), InstallDir + QStringLiteral("Tarnivo"));
+  if (CheckBox1->Checked()) CreateDesktopShortcut(QStringLiteral("Tarnivo"), fs::path(InstallDir + "Tarnivo"));
   try {
     testClick();
   } catch (...) {
@@ -134,13 +135,13 @@ void TForm1::PayloadDamaged() {
 }
 
 bool TForm1::SaveInstallList() {
-  const fs::path own = PathOf(InstallDir + QStringLiteral("Uninstall.txt"));
+  const fs::path own(InstallDir + os::kListName);
   // A list that an earlier installation left here names files this run may not have written again
   // (it failed or was ended part way, or no longer writes them): they stay listed, after this
   // run's own lines, so that the uninstaller still removes them.
   const fs::path desktop = os::DesktopFolder();
   for (std::string& line :
-       StandingListLines(own, InstallDir.toStdString(), desktop.empty() ? fs::path() : desktop / os::kLauncherName))
+       StandingListLines(own, InstallDir, desktop.empty() ? fs::path() : desktop / os::kLauncherName))
     if (std::find(ListBox2.begin(), ListBox2.end(), line) == ListBox2.end()) ListBox2.push_back(std::move(line));
   // Only the marker: nothing was written that a list could help remove.
   if (ListBox2.size() <= 1) return true;
@@ -150,11 +151,11 @@ bool TForm1::SaveInstallList() {
   return ReplaceFile(own, text, kDataMode, ec);
 }
 
-void TForm1::CreateDesktopShortcut(const QString& name, const QString& target) {
+void TForm1::CreateDesktopShortcut(const QString& name, const fs::path& target) {
   fs::path desktop = os::DesktopFolder();
   if (desktop.empty()) return;  // no desktop folder: no launcher, and nothing to list
   std::error_code ec;
-  fs::path written = os::WriteDesktopLauncher(desktop, name.toStdString(), PathOf(target), ec);
+  fs::path written = os::WriteDesktopLauncher(desktop, name.toStdString(), target, ec);
   if (written.empty()) {
     QApplication::beep();
     return;
@@ -169,13 +170,13 @@ void TForm1::testClick() {
   }
   DdeClientConv1.ExecuteMacro("[CreateGroup(Tarnivo,Tarnivo)]");
   // The command lines are quoted: the folder may hold blanks, commas or parentheses.
-  auto item = [this](const QString& commandLine, const char* name) {
-    return "[AddItem(" + os::QuoteGroupArgument(commandLine.toStdString()) + "," + name + ")]";
+  auto item = [](const std::string& commandLine, const char* name) {
+    return "[AddItem(" + os::QuoteGroupArgument(commandLine) + "," + name + ")]";
   };
-  DdeClientConv1.ExecuteMacro(item(InstallDir + QStringLiteral("Tarnivo"), "Tarnivo") +
-                              item(InstallDir + QStringLiteral("Tarnivo HELP.CHM"), "Tarnivo Help") +
-                              item(InstallDir + QStringLiteral("Uninstall"), "Uninstall") +
-                              item(ProductWebPage(), "Tarnivo on the Web"));
+  DdeClientConv1.ExecuteMacro(item(InstallDir + "Tarnivo", "Tarnivo") +
+                              item(InstallDir + "Tarnivo HELP.CHM", "Tarnivo Help") +
+                              item(InstallDir + "Uninstall", "Uninstall") +
+                              item(ProductWebPage().toStdString(), "Tarnivo on the Web"));
   DdeClientConv1.CloseLink();
 }
 

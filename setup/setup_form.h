@@ -90,10 +90,13 @@ public:
 
   // The desktop launcher name + ".desktop" for target in the desktop folder; its path joins the
   // install list when it was written.
-  void CreateDesktopShortcut(const QString& name, const QString& target);
+  void CreateDesktopShortcut(const QString& name, const std::filesystem::path& target);
 
   // --- the installation's state ---
-  QString InstallDir;       // ends with "/" once the first file is written
+  // The folder written, as the system names it (bytes that need not be UTF-8: the default folder
+  // lies in the documents folder, which may be named in another encoding); ends with "/" once the
+  // first file is written.
+  std::string InstallDir;
   QString CurrentFileName;
   // Where the payload rows come from (row counted from 1); the program's own payload unless a
   // test puts another source in.
@@ -117,6 +120,18 @@ private:
   void PayloadDamaged();
 
   std::span<const TPayloadEntry> payload_;
+  // A folder the setup itself put in the destination field or the summary: the text shown for it
+  // and its bytes. An empty text stands for none.
+  struct TShownFolder {
+    QString Shown;
+    std::string Bytes;
+    // The folder a text of that field stands for: these bytes while it still shows them, the
+    // text itself once it was changed.
+    std::string BytesFor(const QString& text) const {
+      return !Shown.isEmpty() && text == Shown ? Bytes : text.toStdString();
+    }
+  };
+  TShownFolder defaultFolder_, summaryFolder_;
   TPanel* current_ = nullptr;
   bool ended_ = false;
 };
@@ -127,14 +142,19 @@ inline constexpr const char* SCreateFolderFailed = "Create folder failed ! \rPle
 inline constexpr const char* SSetupDamaged = "Setup be damaged! Please check your system privileges,if you don't convinced that,you can setup to recommended "
     "directory.";
 inline constexpr const char* SNoProgramItem = "Can not establish program item,setup not be complete.";
+inline constexpr const char* SFolderLineBreak = "The destination folder's name holds a line break, which the uninstaller could not read back.\r"
+    "Please choose another folder.";
 
 // The product's web page, opened by Finish and named by the group's web item.
 QString ProductWebPage();
 
-// The folder the installation writes for a destination as the user typed it: a leading "~" alone
-// or before "/" is the home folder, a relative path lies in the working folder, and the result is
-// absolute and in normal form (no "." or "..", no trailing "/"), as the uninstaller takes the
-// paths of the list. Empty for a blank text or when the working folder is gone.
-QString InstallFolderOf(const QString& text);
+// The folder the installation writes for a destination as the user typed it (as bytes): a leading
+// "~" alone or before "/" is the home folder, a relative path lies in the working folder, and the
+// result is absolute and in normal form (no "." or "..", no trailing "/"), as the uninstaller
+// takes the paths of the list. Empty for a blank text or when the working folder is gone.
+std::string InstallFolderOf(const std::string& text);
+
+// The text shown for a folder's bytes; a byte that is not UTF-8 shows as U+FFFD.
+QString ShownFolder(const std::string& bytes);
 
 }  // namespace setup

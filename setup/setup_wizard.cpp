@@ -20,12 +20,14 @@ namespace setup {
 
 QString ProductWebPage() { return QStringLiteral(TARNIVO_HOME_PAGE); }
 
-QString InstallFolderOf(const QString& text) {
+std::string InstallFolderOf(const std::string& text) {
   // No shell reads the text: "~" would otherwise be a folder of that name in the working folder.
   // The install list takes only normal paths, so ".." is resolved here as the system would take it
   // (after a link, the parent of the link's target), not cut away as text.
-  return QString::fromStdString(os::ResolvedFolderPath(text.toStdString()).string());
+  return os::ResolvedFolderPath(text).string();
 }
+
+QString ShownFolder(const std::string& bytes) { return QString::fromStdString(bytes); }
 
 void TForm1::FormCreate() {
   for (TPanel* page : {Panel1, Panel1_5, Panel2, Panel3, Panel4, Panel5, Panel6}) page->hide();
@@ -54,7 +56,11 @@ void TForm1::RadioButton2Click() {
 
 void TForm1::ResetDestinationForUser() {
   if (os::IsUserAdmin()) return;
-  Edit1->SetText(QString::fromStdString((os::DocumentsFolder() / "Tarnivo").string()));
+  // The documents folder as the system names it: the field shows it as text, and while it holds
+  // that text unchanged the installation goes to the folder's own bytes.
+  const std::string folder = (os::DocumentsFolder() / "Tarnivo").string();
+  defaultFolder_ = {ShownFolder(folder), folder};
+  Edit1->SetText(defaultFolder_.Shown);
 }
 
 void TForm1::Button13Click() {
@@ -75,9 +81,10 @@ void TForm1::Button10Click() { ShowPage(Panel2); }
 void TForm1::Button7Click() {
   ShowPage(Panel4);
   // The page names the folder that will be written, not the text as it was typed.
-  const QString folder = InstallFolderOf(Edit1->Text());
-  Label20->SetCaption(folder);
-  Label30->SetCaption(folder);
+  const std::string folder = InstallFolderOf(defaultFolder_.BytesFor(Edit1->Text()));
+  summaryFolder_ = {ShownFolder(folder), folder};
+  Label20->SetCaption(summaryFolder_.Shown);
+  Label30->SetCaption(summaryFolder_.Shown);
   Label25->setVisible(CheckBox1->Checked());
   Label26->setVisible(CheckBox2->Checked());
 }
@@ -112,7 +119,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::Button15Click() {
   os::ShellOpen(os::ShellVerb::Default, ProductWebPage().toStdString());
-  if (CheckBox3->Checked()) os::StartProgram(std::filesystem::path((InstallDir + QStringLiteral("Tarnivo")).toStdString()));
+  if (CheckBox3->Checked()) os::StartProgram(std::filesystem::path(InstallDir + "Tarnivo"));
   EndSetup();
 }
 

@@ -169,7 +169,7 @@ TEST_F(Installation, AnInstallWritesTheBuiltFilesTheListTheLauncherAndTheGroup) 
   ASSERT_EQ(form.CurrentPage(), form.Panel6);
   EXPECT_TRUE(desktop->Boxes.empty()) << desktop->Boxes[0].Text.toStdString();
   EXPECT_FALSE(form.Ended());
-  EXPECT_EQ(form.InstallDir.toStdString(), target.string() + "/");
+  EXPECT_EQ(form.InstallDir, target.string() + "/");
 
   // Byte for byte the files of the build, programs executable.
   for (const setup::TPayloadEntry& e : setup::EmbeddedPayload()) {
@@ -327,6 +327,96 @@ TEST_F(Installation, AFolderThatCannotBeMadeSendsTheUserBackAndWritesNothing) {
   EXPECT_EQ(form.Edit1->Text().toStdString(), (home->Documents / "Tarnivo").string());
   EXPECT_TRUE(FilesBelow(home->Desktop).empty());
   EXPECT_FALSE(fs::exists(home->Documents / "Tarnivo"));
+}
+
+// The field takes no line break, but a typed relative folder in a working folder named with one,
+// or a ".." after a link into such a folder, resolves to a folder whose name holds one. Every
+// path of the list would be cut in two there, and the uninstaller could remove none of them: the
+// setup says why and sends the user back before anything is written.
+TEST_F(Installation, ADestinationWhoseNameHoldsALineBreakIsRefusedBeforeAnythingIsWritten) {
+  AsUser admin(true);
+  const fs::path cut = home->Root / "c\nd", linked = home->Root / "a\nb";
+  fs::create_directories(cut);
+  fs::create_directories(linked / "sub");
+  fs::create_directory_symlink(linked / "sub", home->Home / "lnk");
+  const fs::path cwd = fs::current_path();
+  const struct {
+    const char* name;
+    fs::path working;
+    const char* typed;
+    fs::path wouldBe;
+  } cases[] = {
+      {"a relative folder in a working folder with a line feed", cut, "Tarnivo", cut / "Tarnivo"},
+      {"a link into a folder with a line feed, then ..", cwd, "~/lnk/../Tarnivo", linked / "Tarnivo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop->Boxes.clear();
+    ASSERT_EQ(chdir(c.working.c_str()), 0);
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, c.typed);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_EQ(form.Label20->Caption().toStdString(), c.wouldBe.string());
+    ASSERT_EQ(desktop->Boxes.size(), 1u);
+    EXPECT_EQ(desktop->Boxes[0].Text, QStringLiteral("The destination folder's name holds a line break, which the uninstaller "
+                                                     "could not read back.\rPlease choose another folder."));
+    EXPECT_EQ(form.CurrentPage(), form.Panel2);
+    EXPECT_EQ(form.Edit1->Text(), QString::fromUtf8(c.typed));  // an administrator keeps it
+    EXPECT_FALSE(form.Ended());
+    EXPECT_FALSE(fs::exists(c.wouldBe));
+    EXPECT_TRUE(FilesBelow(home->Desktop).empty());
+    EXPECT_TRUE(form.DdeClientConv1.Executed().empty());
+  }
+}
+
+// A documents folder named in Latin-1 ("Dok", a u umlaut, "mente"): the field offers it readably,
+// and while it holds that offer the setup installs into the folder as the system names it, not
+// into a new folder spelled with the replacement character; the uninstaller takes it all away.
+TEST_F(Installation, TheDefaultFolderInADocumentsFolderWhoseNameIsNotUtf8IsThatFolder) {
+  AsUser user(false);
+  const fs::path documents = home->Home / "Dok\xfcmente";
+  fs::create_directories(documents);
+  WriteFile(home->Config / "user-dirs.dirs",
+            "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dok\xfcmente\"\n");
+  target = documents / "Tarnivo";
+  const QString shown = QString::fromStdString(target.string());
+  EXPECT_TRUE(shown.contains(QChar(0xFFFD)));
+  {
+    TForm1 form(setup::EmbeddedPayload());
+    form.Button1Click();
+    form.RadioButton1->click();
+    form.Button13Click();
+    EXPECT_EQ(form.Edit1->Text(), shown);
+    form.Button3Click();
+    form.Button7Click();
+    EXPECT_EQ(form.Label20->Caption(), shown);
+    form.Button9Click();
+    ASSERT_EQ(form.CurrentPage(), form.Panel6) << (desktop->Boxes.empty() ? "" : desktop->Boxes[0].Text.toStdString());
+    EXPECT_EQ(form.InstallDir, target.string() + "/");
+  }
+  for (const auto& e : fs::directory_iterator(home->Home))  // no folder spelled with U+FFFD
+    EXPECT_EQ(e.path().filename().string().find("\xEF\xBF\xBD"), std::string::npos) << e.path();
+  std::vector<std::string> expected{"Pellimor Uninstall"};
+  for (const std::string& l : ExpectedPayloadLines(target)) expected.push_back(l);
+  expected.push_back((home->Desktop / "Tarnivo.desktop").string());
+  expected.push_back((target / "Uninstall.txt").string());
+  EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")), expected);
+  EXPECT_NE(ReadFile(home->Desktop / "Tarnivo.desktop").find((target / "Tarnivo").string()), std::string::npos);
+
+  RunTheInstalledUninstaller();
+  EXPECT_TRUE(FilesBelow(target).empty());
+  EXPECT_TRUE(FilesBelow(home->Desktop).empty());
+
+  // Changed by the user, the field is the text typed.
+  TForm1 typed(setup::EmbeddedPayload());
+  typed.Button1Click();
+  typed.RadioButton1->click();
+  typed.Button13Click();
+  typed.Edit1->SetText(shown + QStringLiteral("2"));
+  typed.Button3Click();
+  typed.Button7Click();
+  typed.Button9Click();
+  EXPECT_EQ(typed.InstallDir, shown.toStdString() + "2/");
 }
 
 TEST_F(Installation, ADamagedPayloadEndsTheSetupAndListsWhatWasWritten) {

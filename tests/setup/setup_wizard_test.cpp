@@ -212,7 +212,7 @@ TEST_F(Wizard, TheReadyPageShowsTheFolderThatIsWrittenForATypedPath) {
   form.Button7Click();
   form.Button9Click();
   ASSERT_EQ(form.CurrentPage(), form.Panel6);
-  EXPECT_EQ(form.InstallDir.toStdString(), h + "/Programs/Tarnivo/");
+  EXPECT_EQ(form.InstallDir, h + "/Programs/Tarnivo/");
   EXPECT_EQ(install_test::ReadFile(home.Home / "Programs" / "Tarnivo" / "Tarnivo"), "#!/bin/sh\n");
   EXPECT_TRUE(fs::is_empty(work));
 }
@@ -275,7 +275,7 @@ TEST_F(Wizard, ClosingAsksExceptOnTheFinishPageAndCancelWhileInstallingDoesNothi
 }
 
 TEST_F(Wizard, FinishOpensTheWebPageAndStartsTheInstalledConverterWhenAsked) {
-  form.InstallDir = QStringLiteral("/srv/Tarnivo/");
+  form.InstallDir = "/srv/Tarnivo/";
   form.Button15Click();
   EXPECT_TRUE(form.Ended());
   ASSERT_EQ(desktop.Opened.size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(Wizard, FinishOpensTheWebPageAndStartsTheInstalledConverterWhenAsked) {
   EXPECT_EQ(desktop.Started[0].Program, fs::path("/srv/Tarnivo/Tarnivo"));
 
   TForm1 second;
-  second.InstallDir = QStringLiteral("/srv/Tarnivo/");
+  second.InstallDir = "/srv/Tarnivo/";
   second.CheckBox3->SetChecked(false);
   second.Button15Click();
   EXPECT_EQ(desktop.Opened.size(), 2u);
