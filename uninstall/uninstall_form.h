@@ -1,8 +1,9 @@
 #pragma once
 // The uninstaller's one window and its two runs. The first run is the installed "Uninstall": it
 // asks, refuses while the converter runs, copies itself and the list into a private folder (in the
-// temporary folder, or where programs may run) and starts the copy. The second run is that copy: it removes the program group and every
-// file the list names that lies inside the installation folder, and the desktop launcher.
+// temporary folder, or where programs may run) and starts the copy. The second run is that copy:
+// it removes the program group and every file the list names that lies inside the installation
+// folder, and the desktop launcher.
 #include <QProgressBar>
 #include <QPushButton>
 

@@ -1,11 +1,12 @@
 #pragma once
 // The install list "Uninstall.txt": its text as the setup writes it, the list as the uninstaller
-// reads it (and the setup, when it re-installs over an earlier installation), the rule that decides which of its lines name a file of the
-// installation, and the walk to such a file. The list is outside input (anyone who can write the
-// installation folder can change it), so a line is taken only when it names, without "." or ".."
-// and without passing through a link, a file below the installation folder, or the one desktop
-// launcher the setup writes. The setup writes its own files through the same walk, so that a link
-// planted below the installation folder cannot send its writes elsewhere either.
+// reads it (and the setup, when it re-installs over an earlier installation), the rule that
+// decides which of its lines name a file of the installation, and the walk to such a file. The
+// list is outside input (anyone who can write the installation folder can change it), so a line is
+// taken only when it names, without "." or ".." and without passing through a link, a file below
+// the installation folder, or the one desktop launcher the setup writes. The setup writes its own
+// files through the same walk, so that a link planted below the installation folder cannot send
+// its writes elsewhere either.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
