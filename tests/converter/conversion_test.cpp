@@ -308,6 +308,7 @@ TEST_F(ConversionRun, ATypedFolderUnderTheHomeFolderIsExpandedAndStoredAsTyped) 
       {"~/GIFs/../More/", folder / "More" / "clip0.png"},
       {"~/Link/../More/", folder / "GIFs" / "More" / "clip0.png"},
       {"~", folder / "clip0.png"},
+      {"~/GIFs ", folder / "GIFs " / "clip0.png"},  // the blank is part of the folder's name
   };
   std::vector<std::string> opened;
   auto before = os::SetShellOpener([&](const os::ShellRequest& r) {
@@ -326,6 +327,10 @@ TEST_F(ConversionRun, ATypedFolderUnderTheHomeFolderIsExpandedAndStoredAsTyped) 
     EXPECT_EQ(ShadeOf(c.written), FrameShade(0));
     EXPECT_EQ(opened, std::vector<std::string>{c.written.parent_path().string() + "/"});
     EXPECT_EQ(os::TIniFile(folder / "Setup.ini").ReadString("Setup", "OutputDir", "?"), c.typed);
+    // The next opening of the dialog shows the field as it was typed.
+    dialog.Edit1->SetText(QString());
+    dialog.FormShow();
+    EXPECT_EQ(dialog.Edit1->Text(), QString::fromUtf8(c.typed));
   }
   os::SetShellOpener(before);
   if (home)

@@ -72,6 +72,21 @@ bool HoldsLineEnd(std::string_view s) { return s.find_first_of("\r\n") != npos; 
 
 bool BlankAround(std::string_view s) { return !s.empty() && (Blank(s.front()) || Blank(s.back())); }
 
+bool Quoted(std::string_view s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
+
+// A value as read takes one pair of double quotes away, as the profile functions do; a value that
+// reading would change (its blanks at either end trimmed, its own quotes taken away) is stored
+// between quotes, so that it reads back as written. Every other value is stored as it is.
+std::string_view Unquoted(std::string_view trimmed) {
+  if (Quoted(trimmed)) trimmed = trimmed.substr(1, trimmed.size() - 2);
+  return trimmed;
+}
+
+std::string Stored(std::string_view value) {
+  if (BlankAround(value) || Quoted(value)) return "\"" + std::string(value) + "\"";
+  return std::string(value);
+}
+
 }  // namespace
 
 TIniFile::TIniFile(fs::path fileName) : fileName_(std::move(fileName)) {
@@ -144,7 +159,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   std::string_view k;
   std::size_t equals = 0;
   KeyOf(lines_[line], k, equals);
-  return std::string(Trim(Content(lines_[line]).substr(equals + 1)));
+  return std::string(Unquoted(Trim(Content(lines_[line]).substr(equals + 1))));
 }
 
 std::string TIniFile::LineEnd() const {
@@ -165,7 +180,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (HoldsLineEnd(value)) throw EIniFileError("Invalid value");
 
   const std::string eol = LineEnd();
-  const std::string keyLine = std::string(key) + "=" + std::string(value);
+  const std::string stored = Stored(value);
+  const std::string keyLine = std::string(key) + "=" + stored;
   std::size_t header = FindSection(section);
   if (header == npos) {
     if (!lines_.empty() && !HasLineEnd(lines_.back())) lines_.back() += eol;
@@ -183,7 +199,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     KeyOf(text, k, equals);
     std::size_t valueStart = equals + 1;
     while (valueStart < content.size() && Blank(content[valueStart])) ++valueStart;
-    std::string replaced = std::string(content.substr(0, valueStart)) + std::string(value) +
+    std::string replaced = std::string(content.substr(0, valueStart)) + stored +
                            text.substr(content.size());
     if (replaced != text) {
       text = std::move(replaced);

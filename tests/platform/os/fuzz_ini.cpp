@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes read as an initialisation file, then written back with and
 // without a change. Reading never fails; written back unchanged the text is the input byte for
 // byte; after one write every line the write did not touch is still there, byte for byte and in
-// order, and the key reads back as written.
+// order, and the key reads back exactly as written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,13 +52,10 @@ void Exercise(const std::string& text, const std::string& section, const std::st
   }
   const std::string written = ini.Text();
   RequireOneLocalChange(text, written);
-  std::string expected = value;
-  while (!expected.empty() && (expected.back() == ' ' || expected.back() == '\t')) expected.pop_back();
-  std::size_t lead = expected.find_first_not_of(" \t");
-  expected = lead == std::string::npos ? std::string() : expected.substr(lead);
-  FUZZ_CHECK(ini.ReadString(section, key, "default") == expected, "the key does not read back as written");
+  // Blanks at the ends and quotes around the value included.
+  FUZZ_CHECK(ini.ReadString(section, key, "default") == value, "the key does not read back as written");
   // The written text reads the same when read again.
-  FUZZ_CHECK(os::TIniFile::FromText(written).ReadString(section, key, "default") == expected,
+  FUZZ_CHECK(os::TIniFile::FromText(written).ReadString(section, key, "default") == value,
              "the written text reads another value");
 }
 
@@ -67,6 +64,7 @@ void Exercise(const std::string& text, const std::string& section, const std::st
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   Exercise(text, "Setup", "OutputDir", "/home/user/out put");
+  Exercise(text, "Setup", "OutputDir", "/tmp/sp ");
   Exercise(text, "Setup", "OutputFormat", "3");
   Exercise(text, "Other", "Key", "");
   // Names and a value taken from the input's own first line, so the fuzzer reaches odd names.

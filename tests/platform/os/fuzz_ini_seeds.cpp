@@ -17,6 +17,7 @@ std::vector<TFuzzSeed> FuzzSeeds() {
       {"binary", std::string("\0\xff\r\r\n[\0]\n\0=\0\n", 14)},
       {"lone-cr", "[Setup]\rOutputDir=a\r\rB=c"},
       {"bom", "\xEF\xBB\xBF[Setup]\nOutputDir=d\n"},
+      {"quoted", "[Setup]\nOutputDir=\"/tmp/sp \"\nA= \"\" \nB=\"\nC=\"\"q\"\"\n"},
   };
   std::vector<TFuzzSeed> seeds;
   for (const auto& [name, text] : texts)

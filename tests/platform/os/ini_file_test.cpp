@@ -91,6 +91,76 @@ TEST(IniFile, WritesChangeOnlyTheirLine) {
   }
 }
 
+// A value with a blank at either end, or one that is itself between double quotes, is stored
+// between double quotes, so that reading, which trims the blanks and takes one pair of quotes
+// away, gives it back as written; every other value is stored as it is.
+TEST(IniFile, EveryValueReadsBackAsWrittenAfterAStore) {
+  const fs::path dir = Scratch("quotes");
+  const fs::path file = dir / "Setup.ini";
+  const struct {
+    const char* name;
+    const char* value;
+    const char* line;  // the key's line as stored
+  } cases[] = {
+      {"trailing blank", "/tmp/sp ", "OutputDir=\"/tmp/sp \""},
+      {"leading blank", " /tmp/sp", "OutputDir=\" /tmp/sp\""},
+      {"blanks at both ends", "  /tmp/sp  ", "OutputDir=\"  /tmp/sp  \""},
+      {"only blanks", "   ", "OutputDir=\"   \""},
+      {"a tab at the end", "/tmp/sp\t", "OutputDir=\"/tmp/sp\t\""},
+      {"a tab at the start", "\t/tmp/sp", "OutputDir=\"\t/tmp/sp\""},
+      {"between quotes", "\"q\"", "OutputDir=\"\"q\"\""},
+      {"two quotes", "\"\"", "OutputDir=\"\"\"\""},
+      {"a quote, then a blank", "\"a \"", "OutputDir=\"\"a \"\""},
+      {"only begins with a quote", "\"q", "OutputDir=\"q"},
+      {"only ends with a quote", "q\"", "OutputDir=q\""},
+      {"one quote", "\"", "OutputDir=\""},
+      {"quotes inside", "a \"b\" c", "OutputDir=a \"b\" c"},
+      {"plain", "/a b/c", "OutputDir=/a b/c"},
+      {"empty", "", "OutputDir="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    {
+      os::TIniFile ini(file);
+      ini.WriteString("Setup", "OutputDir", c.value);
+      EXPECT_EQ(ini.ReadString("Setup", "OutputDir", "?"), c.value);
+      ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadAll(file), std::string("[Setup]\n") + c.line + "\n");
+    EXPECT_EQ(os::TIniFile(file).ReadString("Setup", "OutputDir", "?"), c.value);
+    // Written again over a stored value, in place of it, the same.
+    {
+      os::TIniFile ini(file);
+      ini.WriteString("Setup", "OutputDir", "old");
+      ini.WriteString("Setup", "OutputDir", c.value);
+      ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadAll(file), std::string("[Setup]\n") + c.line + "\n");
+    EXPECT_EQ(os::TIniFile(file).ReadString("Setup", "OutputDir", "?"), c.value);
+  }
+}
+
+TEST(IniFile, AValueBetweenQuotesReadsWithoutThem) {
+  const os::TIniFile ini = os::TIniFile::FromText(
+      "[Setup]\n"
+      "Trimmed =  value  \n"
+      "Quoted= \" a \" \n"
+      "Empty=\"\"\n"
+      "Lone=\"\n"
+      "Once=\"\"x\"\"\n"
+      "Open=\"abc\n"
+      "Inside=a\"b\"\n");
+  const struct {
+    const char* key;
+    const char* read;
+  } cases[] = {
+      {"Trimmed", "value"}, {"Quoted", " a "}, {"Empty", ""},      {"Lone", "\""},
+      {"Once", "\"x\""},     {"Open", "\"abc"}, {"Inside", "a\"b\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ini.ReadString("Setup", c.key, "?"), c.read) << c.key;
+}
+
 TEST(IniFile, RefusesWhatOneLineCannotHold) {
   os::TIniFile ini = os::TIniFile::FromText("[Setup]\nA=1\n");
   EXPECT_THROW(ini.WriteString("Setup", "OutputDir", "a\nB=2"), os::EIniFileError);

@@ -6,8 +6,13 @@
 //
 // Reading as the Windows profile functions do: section and key names compare ignoring ASCII case
 // and the blanks around them; the first matching section and, in it, the first matching key win;
-// a value is the text after the first "=" without the blanks around it; lines starting with ";"
-// or "#" are comments. Reading never fails: a missing or unreadable file reads as empty.
+// a value is the text after the first "=" without the blanks around it and then, when it begins
+// and ends with a double quote, without that one pair; lines starting with ";" or "#" are
+// comments. Reading never fails: a missing or unreadable file reads as empty.
+//
+// Writing keeps to the same habit: a value with a blank (space or tab) at either end, or one that
+// itself begins and ends with a double quote, is written between double quotes; every other value
+// is written as it is. So every value written reads back exactly as written.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,11 +35,11 @@ public:
 
   // The value of the key in the section, or defaultValue when the section or the key is missing.
   std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
-  // Sets the key's value: the first matching key line keeps everything before its value and gets
-  // the new value in place of the old one; a missing key is added after the last non-blank line
-  // of the section; a missing section is added at the end of the file. Names and values that the
-  // file could not hold on one line (line ends, a "=" or a leading "[" in a key, blanks around
-  // names) raise EIniFileError and change nothing.
+  // Sets the key's value (between quotes when it needs them, see above): the first matching key
+  // line keeps everything before its value and gets the new value in place of the old one; a
+  // missing key is added after the last non-blank line of the section; a missing section is added
+  // at the end of the file. Names and values that the file could not hold on one line (line ends,
+  // a "=" or a leading "[" in a key, blanks around names) raise EIniFileError and change nothing.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // The file's content as it stands.
