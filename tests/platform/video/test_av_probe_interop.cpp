@@ -1,6 +1,8 @@
 // The probe against ffprobe and ffmpeg on the containers and codecs users meet: the same duration,
 // size and rate, every frame at the same time, and the same pixels after a seek.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -236,22 +238,9 @@ TEST(PictureSizes, EveryWidthAndHeightDecodesToTheEnd) {
 
 TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
   const std::vector<SizedClip> clips = SizedClips();
-  // Each clip's first picture to a file of its own, a batch of clips to an ffmpeg: an ffmpeg start
-  // costs more than decoding a few of these pictures, and a decoder for every clip at once is more
-  // than a loaded machine should have to hold. Threads gain nothing on pictures this small.
-  constexpr std::size_t Batch = 20;
-  for (std::size_t first = 0; first < clips.size(); first += Batch) {
-    std::string inputs, outputs;
-    for (std::size_t k = first; k < std::min(first + Batch, clips.size()); ++k) {
-      inputs += " -threads 1 -i " + Quoted(clips[k].file);
-      outputs += " -map " + std::to_string(k - first) + ":v:0 -frames:v 1 " + FfmpegBgrOutput + " " +
-                 Quoted(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"));
-    }
-    int status = 0;
-    const std::string log =
-        RunCommand("ffmpeg -nostdin -v error -y -filter_threads 1" + inputs + outputs + " 2>&1", status);
-    ASSERT_EQ(status, 0) << log;
-  }
+  std::vector<std::filesystem::path> files;
+  for (const SizedClip& clip : clips) files.push_back(clip.file);
+  const std::vector<std::filesystem::path> references = FfmpegFirstPictures(files);
 
   TAVProbe probe;
   ASSERT_TRUE(probe.LoadMediaLibraries(LibAVFolder())) << probe.LastError;
@@ -260,7 +249,7 @@ TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
     SCOPED_TRACE(clip.name);
     ASSERT_TRUE(probe.OpenMediaFile(clip.file)) << probe.LastError;
     ASSERT_TRUE(probe.DecodeNextFrame(-1)) << probe.LastError;
-    std::ifstream in(ScratchFolder() / ("sizes-" + std::to_string(k) + ".bgr"), std::ios::binary);
+    std::ifstream in(references[k], std::ios::binary);
     const std::string reference(std::istreambuf_iterator<char>(in), {});
     const std::size_t row = std::size_t(clip.width) * 3;
     ASSERT_EQ(reference.size(), row * std::size_t(clip.height));
@@ -270,6 +259,25 @@ TEST(PictureSizes, EveryWidthAndHeightMatchesFfmpegPixelForPixel) {
       differingRows += std::memcmp(frame.ScanLine(y), reference.data() + row * std::size_t(y), row) != 0;
     EXPECT_EQ(differingRows, 0);
   }
+}
+
+// A program killed while its ffmpeg made clips leaves its part files behind; the next program to take
+// the makers' turn removes them, but never the parts of a program still running, its own included.
+TEST(ClipMaking, TheMakersTurnRemovesOnlyThePartsOfProgramsGone) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string own = std::to_string(::getpid());
+  const auto gone = MakeFile("part-" + std::to_string(child) + "-left.mkv", "half a clip");
+  const auto running = MakeFile("part-1-" + own + "-making.mkv", "half a clip");
+  const auto ours = MakeFile("part-" + own + "-making.mkv", "half a clip");
+  { const MakersTurn turn; }
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(ours));
+  std::filesystem::remove(running);
+  std::filesystem::remove(ours);
 }
 
 // The mean difference per channel (blue, green, red) between the probe's pictures of a clip and

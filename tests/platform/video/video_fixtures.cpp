@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,32 +63,85 @@ std::filesystem::path PartFile(const std::filesystem::path& file) {
   return file.parent_path() / ("part-" + std::to_string(getpid()) + "-" + file.filename().string());
 }
 
-// Held while clips are made. The system lets go of the lock however the program ends, so a
-// crashed maker never leaves the others waiting.
-class ClipMakersTurn {
-public:
-  ClipMakersTurn() {
-    const auto lock = ScratchFolder() / "clip-makers.lock";
-    fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << "cannot open " << lock << ": " << std::strerror(errno);
-    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ADD_FAILURE() << "cannot lock " << lock << ": " << std::strerror(errno);
-        break;
-      }
+// The part files of programs that are gone: one killed while its ffmpeg wrote them neither moved
+// them into place nor removed them. A pid that runs a process not ours to signal (EPERM) may still
+// be making its parts; only a pid that runs no process at all (ESRCH) marks them as left over.
+void RemovePartsOfProgramsGone() {
+  std::vector<std::filesystem::path> gone;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("part-", 0) != 0) continue;
+    const std::size_t end = name.find('-', 5);
+    const std::string digits = name.substr(5, end == std::string::npos ? 0 : end - 5);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    if (pid <= 0 || pid == getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) gone.push_back(entry.path());
+  }
+  for (const auto& file : gone) std::filesystem::remove(file, error);
+}
+
+// Those of files that are missing are made by make(todo), which writes PartFile(files[k]) for every
+// k of todo and answers whether it succeeded, having reported its failure. They are made in the
+// makers' turn, so a program that comes while another is making them waits for it and finds them
+// made.
+void MakeMissing(const std::vector<std::filesystem::path>& files,
+                 const std::function<bool(const std::vector<std::size_t>&)>& make) {
+  const auto missing = [&] {
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (!std::filesystem::exists(files[k])) out.push_back(k);
+    return out;
+  };
+  if (missing().empty()) return;
+  const MakersTurn turn;
+  const std::vector<std::size_t> todo = missing();
+  if (todo.empty()) return;
+  const bool made = make(todo);
+  for (const std::size_t k : todo) {
+    std::error_code error;
+    if (made) {
+      std::filesystem::rename(PartFile(files[k]), files[k], error);
+      EXPECT_FALSE(error) << "ffmpeg left no " << files[k] << ": " << error.message();
+    } else {
+      std::filesystem::remove(PartFile(files[k]), error);
     }
   }
-  ~ClipMakersTurn() {
-    if (fd >= 0) ::close(fd);
-  }
-  ClipMakersTurn(const ClipMakersTurn&) = delete;
-  ClipMakersTurn& operator=(const ClipMakersTurn&) = delete;
+}
 
-private:
-  int fd = -1;
-};
+// What ffmpeg gives depends on its build and libraries, which its version text names.
+const std::string& FfmpegVersion() {
+  static const std::string version = [] {
+    int status = 0;
+    const std::string out = RunCommand("ffmpeg -version", status);
+    EXPECT_EQ(status, 0) << "ffmpeg does not tell its version";
+    return out;
+  }();
+  return version;
+}
 
 }  // namespace
+
+MakersTurn::MakersTurn() {
+  const auto lock = ScratchFolder() / "clip-makers.lock";
+  fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  EXPECT_GE(fd, 0) << "cannot open " << lock << ": " << std::strerror(errno);
+  while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "cannot lock " << lock << ": " << std::strerror(errno);
+      ::close(fd);
+      fd = -1;
+      return;
+    }
+  }
+  if (fd >= 0) RemovePartsOfProgramsGone();
+}
+
+MakersTurn::~MakersTurn() {
+  if (fd >= 0) ::close(fd);
+}
 
 std::filesystem::path MakeClip(const std::string& stem, const std::string& extension,
                                const std::string& ffmpegArguments) {
@@ -109,43 +164,55 @@ std::vector<std::filesystem::path> MakeClips(const std::string& source, const st
   for (const ClipCut& cut : cuts)
     files.push_back(ClipFile(cut.stem, cut.extension,
                              "-f lavfi -i " + source + " -vf " + cut.filters + " " + cut.encode + oneThread));
-  const auto missing = [&] {
-    std::vector<std::size_t> out;
-    for (std::size_t k = 0; k < files.size(); ++k)
-      if (!std::filesystem::exists(files[k])) out.push_back(k);
-    return out;
-  };
-  if (missing().empty()) return files;
-  const ClipMakersTurn turn;
-  const std::vector<std::size_t> todo = missing();
-  if (todo.empty()) return files;
-
-  // An ffmpeg start costs more than encoding a few of these clips: one run splits the source into
-  // a branch per clip and writes every clip.
-  std::string graph = "[0:v]split=" + std::to_string(todo.size());
-  for (std::size_t i = 0; i < todo.size(); ++i) graph += "[s" + std::to_string(i) + "]";
-  std::string outputs;
-  for (std::size_t i = 0; i < todo.size(); ++i) {
-    const ClipCut& cut = cuts[todo[i]];
-    const std::string n = std::to_string(i);
-    graph += ";[s" + n + "]" + cut.filters + "[o" + n + "]";
-    outputs += " -map '[o" + n + "]' " + cut.encode + oneThread + " " + Quoted(PartFile(files[todo[i]]));
-  }
-  int status = 0;
-  const std::string log = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + source +
-                                         " -filter_complex_threads 1 -filter_complex " + Quoted(graph) +
-                                         outputs + " 2>&1",
-                                     status);
-  EXPECT_EQ(status, 0) << "ffmpeg could not make " << todo.size() << " clips of " << source << ": " << log;
-  for (const std::size_t k : todo) {
-    std::error_code error;
-    if (status == 0) {
-      std::filesystem::rename(PartFile(files[k]), files[k], error);
-      EXPECT_FALSE(error) << "ffmpeg left no " << files[k] << ": " << error.message();
-    } else {
-      std::filesystem::remove(PartFile(files[k]), error);
+  MakeMissing(files, [&](const std::vector<std::size_t>& todo) {
+    // An ffmpeg start costs more than encoding a few of these clips: one run splits the source into
+    // a branch per clip and writes every clip.
+    std::string graph = "[0:v]split=" + std::to_string(todo.size());
+    for (std::size_t i = 0; i < todo.size(); ++i) graph += "[s" + std::to_string(i) + "]";
+    std::string outputs;
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+      const ClipCut& cut = cuts[todo[i]];
+      const std::string n = std::to_string(i);
+      graph += ";[s" + n + "]" + cut.filters + "[o" + n + "]";
+      outputs += " -map '[o" + n + "]' " + cut.encode + oneThread + " " + Quoted(PartFile(files[todo[i]]));
     }
-  }
+    int status = 0;
+    const std::string log = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + source +
+                                           " -filter_complex_threads 1 -filter_complex " + Quoted(graph) +
+                                           outputs + " 2>&1",
+                                       status);
+    EXPECT_EQ(status, 0) << "ffmpeg could not make " << todo.size() << " clips of " << source << ": " << log;
+    return status == 0;
+  });
+  return files;
+}
+
+std::vector<std::filesystem::path> FfmpegFirstPictures(const std::vector<std::filesystem::path>& clips) {
+  std::ostringstream key;
+  key << std::hex << std::hash<std::string>{}(std::string(FfmpegBgrOutput) + '\n' + FfmpegVersion());
+  std::vector<std::filesystem::path> files;
+  for (const auto& clip : clips)
+    files.push_back(clip.parent_path() / (clip.filename().string() + "-first-" + key.str() + ".bgr"));
+  MakeMissing(files, [&](const std::vector<std::size_t>& todo) {
+    // A batch of clips to an ffmpeg: an ffmpeg start costs more than decoding a few of these
+    // pictures, and a decoder for every clip at once is more than a loaded machine should have to
+    // hold. Threads gain nothing on pictures this small.
+    constexpr std::size_t Batch = 20;
+    for (std::size_t first = 0; first < todo.size(); first += Batch) {
+      std::string inputs, outputs;
+      for (std::size_t i = first; i < std::min(first + Batch, todo.size()); ++i) {
+        inputs += " -threads 1 -i " + Quoted(clips[todo[i]]);
+        outputs += " -map " + std::to_string(i - first) + ":v:0 -frames:v 1 " + FfmpegBgrOutput + " " +
+                   Quoted(PartFile(files[todo[i]]));
+      }
+      int status = 0;
+      const std::string log =
+          RunCommand("ffmpeg -nostdin -v error -y -filter_threads 1" + inputs + outputs + " 2>&1", status);
+      EXPECT_EQ(status, 0) << "ffmpeg could not extract the first pictures: " << log;
+      if (status != 0) return false;
+    }
+    return true;
+  });
   return files;
 }
 

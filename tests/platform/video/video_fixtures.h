@@ -32,9 +32,30 @@ struct ClipCut {
 };
 // The clips of a lavfi source, each as `MakeClip(stem, extension, "-f lavfi -i <source> -vf
 // <filters> <encode> -threads 1")` would make it. Those missing are made by one ffmpeg, whose
-// encoders run on one thread each; a program that comes while another is making them waits for
-// it and finds them made. A failing ffmpeg fails the test.
+// encoders run on one thread each, in the makers' turn: a program that comes while another is
+// making them waits for it and finds them made. A failing ffmpeg fails the test.
 std::vector<std::filesystem::path> MakeClips(const std::string& source, const std::vector<ClipCut>& cuts);
+// The first picture of each clip as `ffmpeg -i <clip> -frames:v 1 <FfmpegBgrOutput>` gives it, in a
+// file of its own beside the clip. Made once per clip and ffmpeg version, in the makers' turn as
+// MakeClips makes its clips, by single-threaded ffmpeg runs of twenty clips each. A failing ffmpeg
+// fails the test.
+std::vector<std::filesystem::path> FfmpegFirstPictures(const std::vector<std::filesystem::path>& clips);
+
+// Held while a program makes files the programs side by side share in the scratch area, each
+// written as `part-<pid>-<name>` and moved into place whole. The system lets go of the lock
+// however the program ends, so a crashed maker never leaves the others waiting; the parts a
+// program that is gone left behind (no process runs under their pid any more) are removed as the
+// turn is taken.
+class MakersTurn {
+public:
+  MakersTurn();
+  ~MakersTurn();
+  MakersTurn(const MakersTurn&) = delete;
+  MakersTurn& operator=(const MakersTurn&) = delete;
+
+private:
+  int fd = -1;
+};
 // A clip of the interop tables: testsrc2 with the given options, encoded with the given arguments.
 struct Clip {
   const char* name;
