@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "../uninstall/answer_boxes.h"
@@ -106,12 +107,13 @@ protected:
     target = home->Root / "My Programs, (x86)" / "Tarnivo";
   }
 
-  // Walks the wizard to the ready page with the folder typed in, then presses Install.
-  void Install(TForm1& form, const fs::path& folder, bool desktopIcon = true) {
+  // Walks the wizard to the ready page with the folder typed in (none: the folder the setup
+  // offers), then presses Install.
+  void Install(TForm1& form, const std::optional<fs::path>& folder, bool desktopIcon = true) {
     form.Button1Click();
     form.RadioButton1->click();
     form.Button13Click();
-    form.Edit1->SetText(QString::fromStdString(folder.string()));
+    if (folder) form.Edit1->SetText(QString::fromStdString(folder->string()));
     form.Button3Click();
     form.CheckBox1->SetChecked(desktopIcon);
     form.Button7Click();
@@ -383,14 +385,9 @@ TEST_F(Installation, TheDefaultFolderInADocumentsFolderWhoseNameIsNotUtf8IsThatF
   EXPECT_TRUE(shown.contains(QChar(0xFFFD)));
   {
     TForm1 form(setup::EmbeddedPayload());
-    form.Button1Click();
-    form.RadioButton1->click();
-    form.Button13Click();
+    Install(form, std::nullopt);
     EXPECT_EQ(form.Edit1->Text(), shown);
-    form.Button3Click();
-    form.Button7Click();
     EXPECT_EQ(form.Label20->Caption(), shown);
-    form.Button9Click();
     ASSERT_EQ(form.CurrentPage(), form.Panel6) << (desktop->Boxes.empty() ? "" : desktop->Boxes[0].Text.toStdString());
     EXPECT_EQ(form.InstallDir, target.string() + "/");
   }
@@ -409,13 +406,7 @@ TEST_F(Installation, TheDefaultFolderInADocumentsFolderWhoseNameIsNotUtf8IsThatF
 
   // Changed by the user, the field is the text typed.
   TForm1 typed(setup::EmbeddedPayload());
-  typed.Button1Click();
-  typed.RadioButton1->click();
-  typed.Button13Click();
-  typed.Edit1->SetText(shown + QStringLiteral("2"));
-  typed.Button3Click();
-  typed.Button7Click();
-  typed.Button9Click();
+  Install(typed, shown.toStdString() + "2");
   EXPECT_EQ(typed.InstallDir, shown.toStdString() + "2/");
 }
 
