@@ -641,6 +641,28 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramItsFirstArgumentNames)
     EXPECT_EQ(ReadFile(desktop.Started[0].Program), ReadFile(install / "Uninstall"));
     EXPECT_EQ(ReadFile(desktop.Started[0].Program.parent_path() / "Uninstall.txt"), List());
   }
+
+  // A copy started by a bare name found nowhere knows neither its list nor its folder: it says so
+  // and ends, and the list in the working folder is neither read nor deleted.
+  SCOPED_TRACE("the second run by a bare name not on PATH");
+  ASSERT_EQ(chdir(decoy.c_str()), 0);
+  setenv("PATH", ("/nonexistent:" + path).c_str(), 1);
+  static char name[] = "IrvelUtemp";
+  char* argv[] = {name, nullptr};
+  TUninstallRun run = uninstall::CurrentRun(1, argv);
+  setenv("PATH", path.c_str(), 1);
+  run.Processes = NoConverter;
+  AnsweredDesktop desktop;
+  {
+    TForm1 second(run);
+    EXPECT_TRUE(second.SecondRun());
+    EXPECT_TRUE(second.Ended());
+  }
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  ASSERT_EQ(desktop.Boxes.size(), 1u) << BoxTexts(desktop);
+  EXPECT_EQ(desktop.Boxes[0].Text, QStringLiteral("Uninstall error!\rIrvelUtemp: its own program cannot be found without /proc"));
+  EXPECT_EQ(ReadFile(decoy / "Uninstall.txt"), "Pellimor Uninstall\r\n");
+  EXPECT_TRUE(desktop.Started.empty());
 }
 
 // Names are bytes to the system: a listed name, the installation folder and the temporary folder
