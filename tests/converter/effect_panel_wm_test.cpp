@@ -1,6 +1,8 @@
 // The effect panel under a window manager, which confirms each move of a window on its own time,
 // often after the program has moved the window on. Input is sent with xdotool and the windows'
-// places are read with xwininfo, outside clients, so only what the X server holds counts.
+// places are read with xwininfo, outside clients, so only what the X server holds counts. A place
+// the windows should reach is read again until the server shows it (server_wait.h): a window
+// manager on a busy machine may confirm a move seconds after the program asked for it.
 // Run through run_under_xvfb.sh and with_window_manager.sh.
 #include <QGuiApplication>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include "effect_catalogue.h"
 #include "effect_panel.h"
 #include "main_form.h"
+#include "server_wait.h"
 #include "session_state.h"
 #include "test_app.h"
 #include "ui/pump.h"
@@ -25,17 +28,21 @@ void PrintTo(const QPoint& p, std::ostream* out) { *out << p.x() << ", " << p.y(
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using server_wait::kDeadline;
+
+// Where the docked panel stands from the main window: at its right edge, over its last two columns.
+const QPoint kDocked(790 - 2, 0);
 
 // Runs an outside program while this one goes on handling its window messages, as it would while
 // the user works; returns its standard output.
 std::string RunPumping(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
-  if (!process.waitForStarted(5000)) {
+  if (!process.waitForStarted(static_cast<int>(std::chrono::milliseconds(kDeadline).count()))) {
     ADD_FAILURE() << program.toStdString() << " could not be started";
     return {};
   }
-  const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+  const Clock::time_point until = Clock::now() + kDeadline;
   while (process.state() != QProcess::NotRunning && Clock::now() < until) ui::PumpFor(5);
   if (process.state() != QProcess::NotRunning) {
     process.kill();
@@ -47,8 +54,14 @@ std::string RunPumping(const QString& program, const QStringList& arguments) {
 
 void Xdotool(const QStringList& arguments) { RunPumping(QStringLiteral("xdotool"), arguments); }
 
-// Where the X server holds the window, in screen coordinates.
-QPoint ServerPlace(const QWidget& window) {
+// What the X server holds of a window: its place in screen coordinates, and whether it is on show
+// (the window manager maps a window once it has placed it).
+struct ServerWindow {
+  QPoint place;
+  bool viewable = false;
+};
+
+ServerWindow ReadServer(const QWidget& window) {
   const std::string out =
       RunPumping(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
   std::smatch x, y;
@@ -57,7 +70,19 @@ QPoint ServerPlace(const QWidget& window) {
     ADD_FAILURE() << "xwininfo said: " << out;
     return {};
   }
-  return {std::stoi(x[1]), std::stoi(y[1])};
+  return {{std::stoi(x[1]), std::stoi(y[1])}, out.find("Map State: IsViewable") != std::string::npos};
+}
+
+QPoint ServerPlace(const QWidget& window) { return ReadServer(window).place; }
+
+// Handles window messages between two reads of what the X server holds.
+void BetweenReads() { ui::PumpFor(10); }
+
+// Reads the window's place until the X server holds it at expected or the deadline passes,
+// handling window messages meanwhile; returns the place read last.
+QPoint ServerShows(const QWidget& window, QPoint expected) {
+  return server_wait::ReadUntil([&] { return ServerPlace(window); }, [&](QPoint p) { return p == expected; },
+                                BetweenReads);
 }
 
 // A press and release of the left button at a screen point.
@@ -66,9 +91,10 @@ void ClickAt(QPoint p) {
            QStringLiteral("1")});
 }
 
-// Handles window messages until the condition holds (true) or a few seconds have passed (false).
+// Handles window messages until the condition holds (true) or the deadline passes (false). The
+// window manager sees the clicks first, so the program's answer to one waits for it too.
 bool PumpUntil(const std::function<bool()>& condition) {
-  const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point until = Clock::now() + kDeadline;
   while (!condition()) {
     if (Clock::now() >= until) return false;
     ui::PumpFor(5);
@@ -76,8 +102,9 @@ bool PumpUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-// Long enough for the window manager to confirm every move asked for so far.
-void LetTheWindowManagerCatchUp() { ui::PumpFor(400); }
+// Handles window messages for a moment. Only for a check that something does not change, where
+// there is no state to wait for: a move that should not happen gets this long to show.
+void Settle() { ui::PumpFor(400); }
 
 class EffectPanelUnderWindowManager : public ::testing::Test, WithTestApp {
 protected:
@@ -86,10 +113,16 @@ protected:
     session_.Windows.Form1 = &main_;
     session_.Windows.Form3 = &panel_;
     main_.Show();  // centred on the screen
-    ASSERT_TRUE(PumpUntil([&] { return main_.isVisible() && ServerPlace(main_) == main_.pos(); }))
-        << "the main window is at " << ServerPlace(main_).x() << ", " << ServerPlace(main_).y();
-    LetTheWindowManagerCatchUp();
-    home_ = ServerPlace(main_);
+    // The window manager maps the window once it has placed it; where the program then holds it
+    // too is the main window's home.
+    const ServerWindow shown = server_wait::ReadUntil(
+        [&] { return ReadServer(main_); },
+        [&](const ServerWindow& s) { return main_.isVisible() && s.viewable && s.place == main_.pos(); },
+        BetweenReads);
+    ASSERT_TRUE(shown.viewable && shown.place == main_.pos())
+        << "the main window is at " << testing::PrintToString(shown.place) << (shown.viewable ? "" : ", not on show")
+        << "; the program holds it at " << testing::PrintToString(main_.pos());
+    home_ = shown.place;
   }
   void TearDown() override {
     panel_.Hide();
@@ -102,10 +135,47 @@ protected:
   void ClickOnPanel(QPoint client) { ClickAt(ServerPlace(panel_) + client); }
   bool Docked() const { return panel_.isVisible() && !panel_.Sliding() && session_.Flags.PanelDocked; }
 
-  // The effects button of the main window, and the panel slid out and still.
+  // The effects button of the main window, at home; the panel slides out and stands still, and
+  // the X server shows it docked.
   void OpenThePanel() {
     ClickOnMain({680 + 33, 422 + 12});
     ASSERT_TRUE(PumpUntil([&] { return Docked(); })) << "the panel did not open";
+    ASSERT_EQ(ServerShows(panel_, home_ + kDocked), home_ + kDocked);
+  }
+
+  // Shuts the docked panel by a click at a place of it, then settles: the main window should not
+  // move, and there is no state to wait for (once the panel is hidden the window manager may drop
+  // the moves of it that it had not confirmed yet, so the X server need not hold it where the
+  // program last put it).
+  void ShutThePanelBy(QPoint client) {
+    ClickOnPanel(client);
+    ASSERT_TRUE(PumpUntil([&] { return !panel_.isVisible(); })) << "the panel did not shut";
+    Settle();
+  }
+
+  struct Places {
+    QPoint main, panel;
+  };
+  // After a drag by hand of the docked panel or of the main window: reads both windows' places
+  // until the X server holds them where the program does, joined and away from home, or the
+  // deadline passes; returns the places read last.
+  Places ServerShowsTheDraggedPair() {
+    return server_wait::ReadUntil(
+        [&] { return Places{ServerPlace(main_), ServerPlace(panel_)}; },
+        [&](const Places& p) {
+          return p.main != home_ && p.main == main_.pos() && p.panel == panel_.pos() && p.panel == p.main + kDocked;
+        },
+        BetweenReads);
+  }
+
+  // A press at a screen point, ten steps of the pointer and the release, sent as a hand would.
+  static void DragFrom(QPoint start, QPoint step) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int i = 1; i <= 10; ++i)
+      Xdotool({QStringLiteral("mousemove"), QString::number(start.x() + step.x() * i),
+               QString::number(start.y() + step.y() * i)});
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
   }
 
   QPoint home_;
@@ -116,23 +186,20 @@ protected:
 
 }  // namespace
 
+// A move of the panel that the window manager confirms late must not be taken for a drag of the
+// docked panel, which would move the main window along: it stays at home through every cycle.
 TEST_F(EffectPanelUnderWindowManager, TwentyOpenChooseAndShutCyclesLeaveTheMainWindowWhereItWas) {
   const QPoint home = home_;
   for (int cycle = 0; cycle < 20; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
-    OpenThePanel();
-    ASSERT_EQ(ServerPlace(panel_), home + QPoint(790 - 2, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenThePanel());
     // Every fifth cycle the panel is shut by its close button; the others choose an effect.
     const int tag = cycle % 12;
-    if (cycle % 5 == 4)
-      ClickOnPanel({144 + 22, 9});
-    else
-      ClickOnPanel({100, 28 + 40 * tag + 20});
-    ASSERT_TRUE(PumpUntil([&] { return !panel_.isVisible(); })) << "the panel did not shut";
+    ASSERT_NO_FATAL_FAILURE(ShutThePanelBy(cycle % 5 == 4 ? QPoint(144 + 22, 9) : QPoint(100, 28 + 40 * tag + 20)));
     if (cycle % 5 != 4) {
       EXPECT_EQ(main_.ChosenEffect(), FrameEffectOfTag(tag));
     }
-    LetTheWindowManagerCatchUp();
+    // Read once after the settle: the main window should not have moved at all.
     ASSERT_EQ(ServerPlace(main_), home);
     ASSERT_EQ(main_.pos(), home);
     EXPECT_TRUE(main_.QorButton1->isEnabled());
@@ -140,47 +207,26 @@ TEST_F(EffectPanelUnderWindowManager, TwentyOpenChooseAndShutCyclesLeaveTheMainW
 }
 
 TEST_F(EffectPanelUnderWindowManager, DraggingTheDockedPanelByHandDragsTheMainWindowAlong) {
-  OpenThePanel();
-  LetTheWindowManagerCatchUp();
-  const QPoint start = ServerPlace(panel_) + QPoint(60, 10);  // the background above the buttons
-  Xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
-           QStringLiteral("mousedown"), QStringLiteral("1")});
-  for (int step = 1; step <= 10; ++step)
-    Xdotool({QStringLiteral("mousemove"), QString::number(start.x() - 12 * step),
-             QString::number(start.y() + 7 * step)});
-  Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-  LetTheWindowManagerCatchUp();
+  ASSERT_NO_FATAL_FAILURE(OpenThePanel());
+  DragFrom(home_ + kDocked + QPoint(60, 10), {-12, 7});  // from the background above the buttons
 
-  const QPoint panelPlace = ServerPlace(panel_);
-  EXPECT_NE(panelPlace, home_ + QPoint(790 - 2, 0)) << "the drag did not move the panel";
-  EXPECT_EQ(ServerPlace(main_), panelPlace - QPoint(790 - 2, 0));
+  const Places dragged = ServerShowsTheDraggedPair();
+  EXPECT_NE(dragged.panel, home_ + kDocked) << "the drag did not move the panel";
+  EXPECT_EQ(dragged.main, dragged.panel - kDocked);
   EXPECT_TRUE(session_.Flags.PanelDocked);
 
   // Shut, the panel leaves the main window where the drag took it.
-  const QPoint dragged = ServerPlace(main_);
-  ClickOnPanel({144 + 22, 9});
-  ASSERT_TRUE(PumpUntil([&] { return !panel_.isVisible(); }));
-  LetTheWindowManagerCatchUp();
-  EXPECT_EQ(ServerPlace(main_), dragged);
+  ASSERT_NO_FATAL_FAILURE(ShutThePanelBy({144 + 22, 9}));
+  EXPECT_EQ(ServerPlace(main_), dragged.main);
 }
 
 TEST_F(EffectPanelUnderWindowManager, DraggingTheMainWindowByHandTakesTheDockedPanelAlong) {
-  OpenThePanel();
-  LetTheWindowManagerCatchUp();
-  const QPoint start = ServerPlace(main_) + QPoint(400, 20);  // the background beside the title
-  Xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
-           QStringLiteral("mousedown"), QStringLiteral("1")});
-  for (int step = 1; step <= 10; ++step)
-    Xdotool({QStringLiteral("mousemove"), QString::number(start.x() - 9 * step),
-             QString::number(start.y() + 11 * step)});
-  Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-  LetTheWindowManagerCatchUp();
+  ASSERT_NO_FATAL_FAILURE(OpenThePanel());
+  DragFrom(home_ + QPoint(400, 20), {-9, 11});  // from the background beside the title
 
-  const QPoint mainPlace = ServerPlace(main_);
-  EXPECT_NE(mainPlace, home_) << "the drag did not move the main window";
-  EXPECT_EQ(ServerPlace(panel_), mainPlace + QPoint(790 - 2, 0));
-  ClickOnPanel({100, 28 + 40 * 3 + 20});
-  ASSERT_TRUE(PumpUntil([&] { return !panel_.isVisible(); }));
-  LetTheWindowManagerCatchUp();
-  EXPECT_EQ(ServerPlace(main_), mainPlace);
+  const Places dragged = ServerShowsTheDraggedPair();
+  EXPECT_NE(dragged.main, home_) << "the drag did not move the main window";
+  EXPECT_EQ(dragged.panel, dragged.main + kDocked);
+  ASSERT_NO_FATAL_FAILURE(ShutThePanelBy({100, 28 + 40 * 3 + 20}));
+  EXPECT_EQ(ServerPlace(main_), dragged.main);
 }

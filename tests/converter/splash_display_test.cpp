@@ -1,14 +1,18 @@
 // The splash on a real X server: every fade step reaches the display while the pointer stays still,
 // and the splash is a splash window with no task-bar entry. The X server's view is read with xprop,
-// an outside client, so only what this program really sent counts.
+// an outside client, so only what this program really sent counts; it is read again until it shows
+// what the splash holds (server_wait.h), since a busy server takes its time over a request.
 #include <QGuiApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "server_wait.h"
 #include "session_state.h"
 #include "splash_form.h"
 #include "test_app.h"
@@ -36,6 +40,17 @@ int ServerAlpha(WId window) {
   return static_cast<int>(value / 4294967295.0 * 255.0 + 0.5);
 }
 
+// Between two reads the program sleeps rather than handling its window messages: handling them
+// sends whatever the connection to the server holds, and would hide a fade step the splash did not
+// send itself.
+void Sleep() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+// The property's value once it names the atom, or the value read last at the deadline.
+std::string XpropNaming(WId window, const char* property, const std::string& atom) {
+  return server_wait::ReadUntil([&] { return Xprop(window, property); },
+                                [&](const std::string& out) { return out.find(atom) != std::string::npos; }, Sleep);
+}
+
 }  // namespace
 
 TEST(SplashOnDisplay, EachFadeStepReachesTheServerAndNoTaskBarEntryIsMade) {
@@ -48,15 +63,24 @@ TEST(SplashOnDisplay, EachFadeStepReachesTheServerAndNoTaskBarEntryIsMade) {
   };
   std::vector<Sample> samples;
   std::string windowType, windowState;
+  bool typeRead = false;
+  // After a step the server never showed, the others are read once: the test has failed already.
+  bool serverKeptUp = true;
   // Look every 70 ms from outside, with no input event arriving in between.
   QTimer look;
   look.setInterval(70);
   QObject::connect(&look, &QTimer::timeout, [&] {
     const WId id = splash.winId();
-    samples.push_back({splash.AlphaBlendValue(), ServerAlpha(id)});
-    if (windowType.empty()) {
-      windowType = Xprop(id, "_NET_WM_WINDOW_TYPE");
-      windowState = Xprop(id, "_NET_WM_STATE");
+    const int shown = splash.AlphaBlendValue();
+    const int server = serverKeptUp ? server_wait::ReadUntil([&] { return ServerAlpha(id); },
+                                                             [&](int alpha) { return alpha == shown; }, Sleep)
+                                    : ServerAlpha(id);
+    serverKeptUp = serverKeptUp && server == shown;
+    samples.push_back({shown, server});
+    if (!typeRead) {
+      typeRead = true;
+      windowType = XpropNaming(id, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH");
+      windowState = XpropNaming(id, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
     }
   });
   splash.OnShow = [&] {

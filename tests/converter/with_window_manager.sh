@@ -10,12 +10,15 @@ for tool in openbox xprop xwininfo xdotool; do
 done
 [ -n "${DISPLAY:-}" ] || { echo "$0: no DISPLAY" >&2; exit 1; }
 config=$(mktemp -d)
-openbox --sm-disable >"$config/openbox.log" 2>&1 &
+# openbox names itself on the root window early in its start, before it handles the windows that
+# are mapped: a window shown then may never be managed. The command it runs once it has started
+# marks the moment it is ready.
+openbox --sm-disable --startup "touch $config/running" >"$config/openbox.log" 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; rm -rf "$config"' EXIT
-# The window manager is running once it names itself on the root window.
-for _ in $(seq 1 100); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+# A loaded machine may give the window manager little time: wait up to a minute.
+for _ in $(seq 1 600); do
+  if [ -e "$config/running" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     "$@"
     exit $?
   fi

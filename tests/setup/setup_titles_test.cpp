@@ -17,14 +17,14 @@ const std::uint8_t kBytes[] = {'x'};
 const setup::TPayloadEntry kPayload[] = {{"Tarnivo", kBytes, kBytes + 1, true}};
 
 // Reads the title of each message box that opens while action runs, and closes it (a question is
-// answered No).
-std::vector<std::string> TitlesOfBoxes(const std::function<void()>& action) {
+// answered No). Each box's title is read until it is the next one expected (see ShownTitle).
+std::vector<std::string> TitlesOfBoxes(const std::vector<std::string>& expected, const std::function<void()>& action) {
   std::vector<std::string> titles;
   QTimer watch;
   watch.setInterval(20);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (QWidget* box = QApplication::activeModalWidget()) {
-      titles.push_back(titles::ShownTitle(*box));
+      titles.push_back(titles::ShownTitle(*box, titles.size() < expected.size() ? expected[titles.size()] : ""));
       box->close();
     }
   });
@@ -36,18 +36,20 @@ std::vector<std::string> TitlesOfBoxes(const std::function<void()>& action) {
 }  // namespace
 
 TEST(Titles, TheSetupAndTheUninstallerShowTheirCaptionsAlone) {
+  // The titles of the message boxes.
+  const std::vector<std::string> tip{"Tip"}, setup{"Setup-TARNIVO"}, uninstaller{"Tarnivo Uninstall"};
   TestApp()->SetTitle(QStringLiteral("Setup-TARNIVO"));
   install_test::TestHome home;
   os::SetUserAdminCheck([] { return true; });
   {
     setup::TForm1 form(kPayload);
     form.Show();
-    EXPECT_EQ(titles::ShownTitle(form), "Setup-Tarnivo");
+    EXPECT_EQ(titles::ShownTitle(form, "Setup-Tarnivo"), "Setup-Tarnivo");
     // The exit question, and an installation that cannot make its folder.
-    EXPECT_EQ(TitlesOfBoxes([&] { form.Button2Click(); }), std::vector<std::string>{"Tip"});
+    EXPECT_EQ(TitlesOfBoxes(tip, [&] { form.Button2Click(); }), tip);
     install_test::WriteFile(home.Root / "a file", "x");
     form.Label20->SetCaption(QString::fromStdString((home.Root / "a file" / "Tarnivo").string()));
-    EXPECT_EQ(TitlesOfBoxes([&] { form.Button9Click(); }), std::vector<std::string>{"Setup-TARNIVO"});
+    EXPECT_EQ(TitlesOfBoxes(setup, [&] { form.Button9Click(); }), setup);
   }
   os::SetUserAdminCheck({});
 
@@ -56,14 +58,18 @@ TEST(Titles, TheSetupAndTheUninstallerShowTheirCaptionsAlone) {
   install_test::WriteFile(install / "Uninstall", "program");
   install_test::WriteFile(install / "Uninstall.txt", "Pellimor Uninstall\r\n");
   // The first run's question, answered No.
-  EXPECT_EQ(TitlesOfBoxes([&] { uninstall::TForm1 first({install / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }}); }),
-            std::vector<std::string>{"Tip"});
+  EXPECT_EQ(TitlesOfBoxes(tip, [&] {
+              uninstall::TForm1 first({install / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+            }),
+            tip);
   // The second run's window, and its report of a list it cannot use.
   uninstall::TForm1 second({install / "uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
   second.Show();
-  EXPECT_EQ(titles::ShownTitle(second), "Tarnivo Uninstall");
+  EXPECT_EQ(titles::ShownTitle(second, "Tarnivo Uninstall"), "Tarnivo Uninstall");
   second.Timer1.SetEnabled(false);
   install_test::WriteFile(install / "Uninstall.txt", "not a list\r\n");
-  EXPECT_EQ(TitlesOfBoxes([&] { uninstall::TForm1 broken({install / "uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }}); }),
-            std::vector<std::string>{"Tarnivo Uninstall"});
+  EXPECT_EQ(TitlesOfBoxes(uninstaller, [&] {
+              uninstall::TForm1 broken({install / "uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+            }),
+            uninstaller);
 }

@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "server_wait.h"
 #include "ui/form.h"
+#include "ui/pump.h"
 
 namespace screens {
 
@@ -47,15 +49,21 @@ inline void Write(QWidget& window, const QString& name) {
   ASSERT_FALSE(image.isNull());
   ASSERT_TRUE(image.save(dir.filePath(name + ".png"))) << dir.filePath(name + ".png").toStdString();
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    // What the display shows at the window's place: the region cuts the corners there.
-    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(dir.filePath(name + "_screen.png")));
-    // The window is really on the display: the middle of its background is not the root's black.
-    QImage s = shot.toImage();
+    // What the display shows at the window's place: the region cuts the corners there. It is
+    // taken again, handling window messages in between, until the window is really on the display
+    // (the middle of its background is not the root's black) or the deadline passes: a busy
+    // server maps and paints a window just shown in its own time.
+    const auto shot = [&] {
+      const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+      return QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
+    };
+    const auto onDisplay = [](const QPixmap& p) {
+      return !p.isNull() && p.toImage().pixelColor(p.width() / 2, 10) != QColor(Qt::black);
+    };
+    const QPixmap shown = server_wait::ReadUntil(shot, onDisplay, [] { ui::PumpFor(10); });
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_TRUE(shown.save(dir.filePath(name + "_screen.png")));
+    const QImage s = shown.toImage();
     EXPECT_NE(s.pixelColor(s.width() / 2, 10), QColor(Qt::black)) << name.toStdString();
   }
 }

@@ -12,13 +12,14 @@
 
 namespace {
 
-// The title of the message box that opens next, read while it is on show; the box is then closed.
+// The title of the message box that opens next with the caption, read while it is on show (until
+// it is the caption, see ShownTitle); the box is then closed.
 std::string TitleOfNextBox(QWidget* owner, const QString& caption) {
   std::string shown;
   QTimer::singleShot(0, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return;
-    shown = titles::ShownTitle(*box);
+    shown = titles::ShownTitle(*box, caption.toStdString());
     box->close();
   });
   ui::MessageBox(owner, QStringLiteral("A question"), caption, ui::TMsgButtons::YesNo);
@@ -44,7 +45,7 @@ TEST(ApplicationTitle, WindowsAndMessageBoxesShowTheirOwnCaptionAlone) {
     form.SetCaption(QString::fromUtf8(p.window));
     form.resize(200, 100);
     form.Show();
-    EXPECT_EQ(titles::ShownTitle(form), p.window);
+    EXPECT_EQ(titles::ShownTitle(form, p.window), p.window);
     EXPECT_EQ(TitleOfNextBox(&form, QStringLiteral("Tip")), "Tip");
     EXPECT_EQ(TitleOfNextBox(&form, app->Title()), p.application);
     form.hide();

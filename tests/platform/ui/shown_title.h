@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "server_wait.h"
+#include "ui/pump.h"
+
 namespace titles {
 
 // The value of one property line of xprop ("NAME(TYPE) = "value""); empty when it is missing.
@@ -22,10 +25,8 @@ inline std::string PropertyValue(const std::string& output, const std::string& n
   return output.substr(open + 3, close - open - 3);
 }
 
-// In UTF-8.
-inline std::string ShownTitle(QWidget& window) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return window.windowTitle().toStdString();
-  for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+// What xprop prints of the window's title properties.
+inline std::string ServerTitle(const QWidget& window) {
   const std::string command = "xprop -id " + std::to_string(window.winId()) + " WM_NAME _NET_WM_NAME 2>&1";
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -35,6 +36,15 @@ inline std::string ShownTitle(QWidget& window) {
   }
   const std::string name = PropertyValue(output, "WM_NAME"), netName = PropertyValue(output, "_NET_WM_NAME");
   return name == netName ? name : name + " | " + netName;
+}
+
+// In UTF-8. On a real X11 display the title is read again, handling window messages in between,
+// until the X server holds the one expected or the deadline passes (server_wait.h): the server
+// takes its time over a new window on a busy machine. The title read last is returned.
+inline std::string ShownTitle(QWidget& window, const std::string& expected) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return window.windowTitle().toStdString();
+  return server_wait::ReadUntil([&] { return ServerTitle(window); },
+                                [&](const std::string& title) { return title == expected; }, [] { ui::PumpFor(10); });
 }
 
 }  // namespace titles
