@@ -302,11 +302,11 @@ void TForm1::RemoveFiles() {
       outcome = RemoveListedFile(*file);
     } else if (line.empty() || line.front() == '/') {
       // A path that names nothing is as good as removed; anything else was not ours to remove.
+      // A line that is not an absolute path is neither: it is what is left of a name cut at a line
+      // break, whose file stays, so it is reported, never taken for gone.
       std::error_code missing;
       if (!fs::exists(fs::symlink_status(line, missing))) outcome = TRemoval::Missing;
     }
-    // A line that is not an absolute path names no file the setup wrote: it is what is left of a
-    // name cut at a line break, whose file stays, so it is reported, never taken for gone.
     if (outcome == TRemoval::Refused || outcome == TRemoval::Failed) notRemoved_.push_back(line);
     ProgressBar1->setValue(static_cast<int>(i));
     // The pause paces the progress of what is taken away; a line that takes nothing away costs
