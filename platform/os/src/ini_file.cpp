@@ -74,16 +74,22 @@ bool BlankAround(std::string_view s) { return !s.empty() && (Blank(s.front()) ||
 
 bool Quoted(std::string_view s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
 
-// A value as read takes one pair of double quotes away, as the profile functions do; a value that
-// reading would change (its blanks at either end trimmed, its own quotes taken away) is stored
-// between quotes, so that it reads back as written. Every other value is stored as it is.
+// A value that reading would change (its blanks at either end trimmed) is stored between double
+// quotes, and so is one that itself begins and ends with a quote, so that the pair can be told from
+// its own. Every other value is stored as it is.
+bool NeedsQuotes(std::string_view value) { return BlankAround(value) || Quoted(value); }
+
+// A value as read takes one pair of quotes away only where the writer put it: around a text that
+// needs them. Files stored before values were quoted hold "dq3" or "a b" as typed, and those read
+// as they always did.
 std::string_view Unquoted(std::string_view trimmed) {
-  if (Quoted(trimmed)) trimmed = trimmed.substr(1, trimmed.size() - 2);
+  if (Quoted(trimmed) && NeedsQuotes(trimmed.substr(1, trimmed.size() - 2)))
+    trimmed = trimmed.substr(1, trimmed.size() - 2);
   return trimmed;
 }
 
 std::string Stored(std::string_view value) {
-  if (BlankAround(value) || Quoted(value)) return "\"" + std::string(value) + "\"";
+  if (NeedsQuotes(value)) return "\"" + std::string(value) + "\"";
   return std::string(value);
 }
 

@@ -141,22 +141,29 @@ TEST(IniFile, EveryValueReadsBackAsWrittenAfterAStore) {
   }
 }
 
-TEST(IniFile, AValueBetweenQuotesReadsWithoutThem) {
+// A pair of quotes goes only where the writer puts one: around a text with blanks at its ends or
+// its own pair. Quotes that the user typed into a value stored before values were quoted ("dq3",
+// "a b", "") stay, so that such a file reads as it always did.
+TEST(IniFile, AValueBetweenQuotesReadsWithoutThemOnlyWhereTheWriterPutThem) {
   const os::TIniFile ini = os::TIniFile::FromText(
       "[Setup]\n"
       "Trimmed =  value  \n"
       "Quoted= \" a \" \n"
-      "Empty=\"\"\n"
       "Lone=\"\n"
       "Once=\"\"x\"\"\n"
       "Open=\"abc\n"
-      "Inside=a\"b\"\n");
+      "Inside=a\"b\"\n"
+      "OutputDir=\"dq3\"\n"
+      "Blank= \"a b\"\n"
+      "Empty=\"\"\n"
+      "Tab=\"\ta\"\n");
   const struct {
     const char* key;
     const char* read;
   } cases[] = {
-      {"Trimmed", "value"}, {"Quoted", " a "}, {"Empty", ""},      {"Lone", "\""},
-      {"Once", "\"x\""},     {"Open", "\"abc"}, {"Inside", "a\"b\""},
+      {"Trimmed", "value"}, {"Quoted", " a "},       {"Lone", "\""},         {"Once", "\"x\""},
+      {"Open", "\"abc"},    {"Inside", "a\"b\""},    {"OutputDir", "\"dq3\""}, {"Blank", "\"a b\""},
+      {"Empty", "\"\""},    {"Tab", "\ta"},
   };
   for (const auto& c : cases) EXPECT_EQ(ini.ReadString("Setup", c.key, "?"), c.read) << c.key;
 }

@@ -6,13 +6,14 @@
 //
 // Reading as the Windows profile functions do: section and key names compare ignoring ASCII case
 // and the blanks around them; the first matching section and, in it, the first matching key win;
-// a value is the text after the first "=" without the blanks around it and then, when it begins
-// and ends with a double quote, without that one pair; lines starting with ";" or "#" are
-// comments. Reading never fails: a missing or unreadable file reads as empty.
+// a value is the text after the first "=" without the blanks around it; lines starting with ";"
+// or "#" are comments. Reading never fails: a missing or unreadable file reads as empty.
 //
-// Writing keeps to the same habit: a value with a blank (space or tab) at either end, or one that
-// itself begins and ends with a double quote, is written between double quotes; every other value
-// is written as it is. So every value written reads back exactly as written.
+// A value with a blank (space or tab) at either end, or one that itself begins and ends with a
+// double quote, is written between double quotes; every other value is written as it is. Reading
+// takes one pair of quotes away only around such a text, so every value written reads back
+// exactly as written, and a file written before values were quoted ("dq3", "a b" or "" as the user
+// typed them) reads as it always did; only a value stored with blanks at its ends reads otherwise.
 #include <filesystem>
 #include <string>
 #include <string_view>
