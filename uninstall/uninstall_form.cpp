@@ -3,11 +3,7 @@
 #include <QPainter>
 #include <QThread>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include "file_removal.h"
@@ -15,6 +11,7 @@
 #include "os/program_folder.h"
 #include "os/shell_open.h"
 #include "os/user_dirs.h"
+#include "own_program.h"
 #include "private_copy.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
@@ -67,48 +64,12 @@ QImage StatusPicture() {
 
 void TUninstallRun::DefaultPause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
-std::optional<fs::path> ProgramOnPath(const std::string& name, const char* path) {
-  std::string entries;
-  if (path) {
-    entries = path;
-  } else {
-    entries.resize(confstr(_CS_PATH, nullptr, 0));
-    if (!entries.empty()) confstr(_CS_PATH, entries.data(), entries.size());
-    entries.resize(std::strlen(entries.c_str()));
-  }
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t colon = entries.find(':', start);
-    const std::string entry = entries.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    // Not made normal: ".." after a link in an entry is the link target's parent, as for execve.
-    std::error_code ec;
-    const fs::path candidate = entry.empty() ? fs::current_path(ec) / name : fs::absolute(fs::path(entry) / name, ec);
-    // As execve would take it: a regular file (a link to one too) that this user may run.
-    if (!ec && fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string::npos) return std::nullopt;
-    start = colon + 1;
-  }
-}
-
 TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
-  std::error_code ec;
-  run.OwnPath = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    run.ProgramImage = "/proc/self/exe";
-  } else if (argc > 0 && argv[0] && std::strchr(argv[0], '/')) {
-    run.OwnPath = fs::absolute(argv[0], ec);
-  } else {
-    // A bare name was looked up on PATH by whoever started the program; the working folder's file
-    // of that name is not it unless PATH says so.
-    const std::string name = argc > 0 && argv[0] ? argv[0] : "";
-    if (std::optional<fs::path> found = name.empty() ? std::nullopt : ProgramOnPath(name, std::getenv("PATH"))) {
-      run.OwnPath = *found;
-    } else {
-      run.OwnPath = name;
-      run.OwnPathUnknown = "its own program cannot be found without /proc";
-    }
-  }
+  TOwnProgram own = RunningProgram(argc > 0 ? argv[0] : nullptr);
+  run.OwnPath = std::move(own.Path);
+  run.ProgramImage = std::move(own.Image);
+  run.OwnPathUnknown = std::move(own.Unknown);
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }

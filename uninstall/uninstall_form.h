@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,9 @@ struct TUninstallRun {
   // whatever has since been put at OwnPath. Empty reads OwnPath: where the kernel's link to the
   // program could not be read (no /proc), and for a run that stands a file there in for the program.
   std::filesystem::path ProgramImage = {};
-  // Why OwnPath is not known to be the program's file (started by a bare name without /proc,
-  // and found nowhere on PATH); empty when it is. Such a run refuses before it copies or removes
-  // anything.
+  // Why OwnPath is not known to be the program's file (without /proc, where the kernel's record
+  // of the path it ran names no file); empty when it is. Such a run refuses before it copies or
+  // removes anything.
   std::string OwnPathUnknown = {};
   // The removal's pauses, which only pace the window.
   std::function<void(int milliseconds)> Pause = DefaultPause;
@@ -44,17 +43,9 @@ struct TUninstallRun {
   static void DefaultPause(int milliseconds);
 };
 
-// The run as the kernel started it: /proc/self/exe and the command line's arguments. Without
-// /proc, the program is the file its first argument names, and that file is what is copied: a
-// name with a "/" as it stands (a relative one in the working folder), a bare name where the shell
-// found it on PATH (ProgramOnPath). A bare name found nowhere leaves OwnPathUnknown set.
+// The run as the kernel started it: the program's own file (own_program.h) and the command line's
+// arguments.
 TUninstallRun CurrentRun(int argc, char** argv);
-
-// Where a program started by a bare name (no "/") was found, by the rules of execvp: each entry of
-// path in order (an empty entry is the working folder; without a PATH at all, the system's
-// default path), the first that holds a regular file of that name which may be run. Absolute;
-// std::nullopt when no entry holds one.
-std::optional<std::filesystem::path> ProgramOnPath(const std::string& name, const char* path);
 
 class TForm1 : public TForm {
 public:

@@ -1,6 +1,7 @@
 // The uninstaller's two runs, in a home of the test's own: the question, the refusal while the
 // converter runs, the copy into a private temporary folder, and the removal that keeps to the
 // installation folder and the one launcher.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +31,8 @@
 #include "answer_boxes.h"
 #include "install_env.h"
 #include "os/install_list.h"
+#include "os/program_start.h"
+#include "own_program.h"
 #include "test_app.h"
 #include "uninstall_form.h"
 
@@ -546,123 +550,202 @@ TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
   EXPECT_TRUE(copy == ReadFile("/proc/self/exe")) << copy.size() << " bytes copied";
 }
 
-// Where the program is found without /proc: a bare name by the rules of execvp, whatever the
-// working folder holds.
-TEST_F(Uninstaller, ABareNameIsLookedUpOnPathAsTheShellLooksItUp) {
-  WriteFile(home->Root / "plain" / "Uninstall", "not runnable");
-  fs::create_directories(home->Root / "dir" / "Uninstall");  // a folder by the name
-  const std::string plain = (home->Root / "plain").string(), dir = (home->Root / "dir").string();
-  // The working folder holds a program of the name too.
-  const fs::path cwd = fs::current_path();
-  WriteFile(home->Root / "working" / "Uninstall", "#!/bin/sh\n");
-  fs::permissions(home->Root / "working" / "Uninstall", fs::perms::owner_all);
-  ASSERT_EQ(chdir((home->Root / "working").c_str()), 0);
-  const fs::path working = fs::current_path();
+// Which file the program is without /proc: the path the kernel ran, resolved as the kernel
+// resolved it, whatever the first argument says; a program started through a descriptor by the
+// path its starter named; nothing where that path names no program.
+TEST_F(Uninstaller, WithoutProcTheProgramIsThePathTheKernelRan) {
+  const fs::path root = home->Root, program = fs::canonical(install / "Uninstall");
+  fs::create_directories(root / "links");
+  fs::create_symlink(install / "Uninstall", root / "links" / "Uninstall");
+  fs::create_directory_symlink(install, root / "linked");
+  fs::create_directory_symlink(install / "LibAV", root / "up");
+  const std::string full = (install / "Uninstall").string(), gone = (root / "gone" / "Uninstall").string();
+  const std::string link = (root / "links" / "Uninstall").string(), viaFolder = (root / "linked" / "Uninstall").string();
+  const std::string folder = (install / "LibAV").string();
   const struct {
     const char* name;
-    std::optional<std::string> path;  // none: no PATH at all
-    std::optional<fs::path> found;
+    const char* execFn;  // null: the kernel recorded none
+    fs::path start;
+    const char* startedAs;
+    std::optional<fs::path> found;  // none: not known
+    fs::path shown;                 // what the reports name when it is not known
   } cases[] = {
-      {"the first entry that holds a program", "/nonexistent:" + dir + ":" + plain + ":" + install.string(),
-       install / "Uninstall"},
-      {"an empty entry is the working folder", "/nonexistent::" + install.string(), working / "Uninstall"},
-      {"a relative entry lies in the working folder", "/nonexistent:.", working / "." / "Uninstall"},
-      {"found nowhere", "/nonexistent:" + plain + ":" + dir, std::nullopt},
-      {"no PATH: the system's default path", std::nullopt, std::nullopt},
+      {"a full path", full.c_str(), root, "Uninstall", program, {}},
+      {"a full path, started under another name", full.c_str(), root, "/elsewhere/Uninstall", program, {}},
+      {"a relative path, from the working folder at the start", "My Programs/Tarnivo/Uninstall", root, "Uninstall",
+       program, {}},
+      {"a link to the program", link.c_str(), root, "Uninstall", program, {}},
+      {"a link to its folder", viaFolder.c_str(), root, "Uninstall", program, {}},
+      {"\"..\" after a link is the parent of where it led", "up/../Uninstall", root, "Uninstall", program, {}},
+      {"started through a descriptor, by the path it was named", "/dev/fd/3", root, full.c_str(), program, {}},
+      {"started through a descriptor under a bare name", "/dev/fd/3", root, "IrvelUtemp", std::nullopt, "IrvelUtemp"},
+      {"a path that names nothing", gone.c_str(), root, "Uninstall", std::nullopt, gone},
+      {"a path that names a folder", folder.c_str(), root, "Uninstall", std::nullopt, folder},
+      {"no path recorded", nullptr, root, "Uninstall", std::nullopt, "Uninstall"},
+      {"a relative path without the working folder", "Uninstall", {}, "Uninstall", std::nullopt, "Uninstall"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(uninstall::ProgramOnPath("Uninstall", c.path ? c.path->c_str() : nullptr), c.found);
+    const uninstall::TOwnProgram own = uninstall::ProgramExecuted(c.execFn, c.start, c.startedAs);
+    EXPECT_TRUE(own.Image.empty());
+    EXPECT_EQ(own.Path, c.found ? *c.found : c.shown);
+    EXPECT_EQ(own.Unknown, c.found ? "" : uninstall::kOwnProgramUnknown);
   }
-  EXPECT_EQ(uninstall::ProgramOnPath("sh", nullptr), std::optional<fs::path>("/bin/sh"));
-  ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
 // Without /proc (an empty one mounted over it, as in a bare container) the kernel's link to the
-// program cannot be read: the program is the file its first argument names (a bare name where
-// PATH leads to it), and that file is copied; never a file of the name in the working folder that
-// the start did not name. The mount is made in a mount namespace of the test's own: the test runs
-// itself again under unshare.
-TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramItsFirstArgumentNames) {
+// program cannot be read: the program is the file the kernel was asked to run, however the shell
+// found it and whatever first argument it gave, and that file is copied; never a file of the name
+// in the working folder, nor another installation that PATH holds. The mount is made in a mount
+// namespace of the test's own: the test runs itself again under unshare. The runs are made by a
+// probe that finds its own file as the uninstaller does, installed as the uninstaller.
+TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE")) return RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
 
   // Inside the namespace, checked before anything is mounted. /proc comes back before the test
   // ends: the sanitizers read it at exit.
   if (std::string why; !InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
+  const std::string probe = ReadFile(TARNIVO_OWN_PROGRAM_PROBE);
+  ASSERT_FALSE(probe.empty());
+  WriteFile(install / "Uninstall", probe);
+  fs::permissions(install / "Uninstall", fs::perms::owner_all);
   WriteFile(install / "Uninstall.txt", List());
-  // Another user's folder: a program named Uninstall and a list that names nothing.
+  // Another installation of the same user, and another user's folder: a program named Uninstall
+  // and a list that names nothing.
+  const fs::path other = home->Root / "Other" / "Tarnivo";
+  WriteFile(other / "Uninstall", probe);
+  fs::permissions(other / "Uninstall", fs::perms::owner_all);
+  const std::string otherList = "Pellimor Uninstall\r\n" + (other / "Uninstall").string() + "\r\n";
+  WriteFile(other / "Uninstall.txt", otherList);
   const fs::path decoy = home->Root / "decoy";
   WriteFile(decoy / "Uninstall", "#!/bin/sh\necho decoy\n");
   fs::permissions(decoy / "Uninstall", fs::perms::owner_all);
   WriteFile(decoy / "Uninstall.txt", "Pellimor Uninstall\r\n");
-  const std::string cwd = fs::current_path().string(), path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  fs::create_directories(home->Root / "links");
+  fs::create_symlink(install / "Uninstall", home->Root / "links" / "Uninstall");
+  fs::create_directory_symlink(install, home->Root / "linked");
+  const fs::path program = fs::canonical(install / "Uninstall");
+  const std::string cwd = fs::current_path().string();
+  // The probe is built as the tests are; without /proc a sanitizer's leak check cannot run at its
+  // exit.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string probeOptions = std::string(asan && *asan ? asan + std::string(":") : "") + "detect_leaks=0";
+  const std::string shellVariables = "ASAN_OPTIONS=" + Quoted(probeOptions) + " INSTALL=" + Quoted(install) +
+                                     " OTHER=" + Quoted(other) + " LINKS=" + Quoted(home->Root / "links") +
+                                     " LINKED=" + Quoted(home->Root / "linked");
   if (mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0555") != 0)
     GTEST_SKIP() << "no empty /proc can be mounted here: " << std::strerror(errno);
   const std::unique_ptr<const char, int (*)(const char*)> unmount("/proc", ::umount);
 
+  // What the probe says of itself: its file, where its bytes are read and why the file is not known.
+  const auto reported = [](const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    lines.resize(3);
+    return lines;
+  };
   const struct {
     const char* name;
-    std::string argument;
     fs::path working;
-    std::string path;
-    bool started;
+    const char* start;  // as bash runs it
   } cases[] = {
-      {"a full path", (install / "Uninstall").string(), decoy, path, true},
-      {"a relative path", "My Programs/Tarnivo/Uninstall", home->Root, path, true},
-      {"a bare name on PATH", "Uninstall", decoy, "/nonexistent:" + install.string() + ":" + path, true},
-      {"a bare name not on PATH", "Uninstall", decoy, "/nonexistent:" + path, false},
+      {"a full path", decoy, R"(exec "$INSTALL/Uninstall")"},
+      {"a relative path", home->Root, R"(exec "My Programs/Tarnivo/Uninstall")"},
+      {"a bare name on PATH", decoy, R"(PATH="/nonexistent:$INSTALL:$PATH"; exec Uninstall)"},
+      {"another name, another installation on PATH", decoy,
+       R"(PATH="$OTHER:$PATH"; exec -a Uninstall "$INSTALL/Uninstall")"},
+      {"a PATH entry holding a link to the program", decoy, R"(PATH="$LINKS:$PATH"; exec Uninstall)"},
+      {"a PATH entry that is a link to its folder", decoy, R"(PATH="$LINKED:$PATH"; exec Uninstall)"},
+      {"a relative PATH entry", home->Root, R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall)"},
   };
+  fs::path copy;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(chdir(c.working.c_str()), 0);
-    setenv("PATH", c.path.c_str(), 1);
-    std::string argument = c.argument;
-    char* argv[] = {argument.data(), nullptr};
-    TUninstallRun run = uninstall::CurrentRun(1, argv);
-    setenv("PATH", path.c_str(), 1);
-    EXPECT_TRUE(run.ProgramImage.empty());
-    run.Processes = NoConverter;
+    std::string output;
+    ASSERT_EQ(RunCommand("cd " + Quoted(c.working) + " && " + shellVariables + " bash -c " + Quoted(c.start), &output),
+              0)
+        << output;
+    const std::vector<std::string> own = reported(output);
+    EXPECT_EQ(own[0], program.string()) << output;
+    EXPECT_EQ(own[1], "") << "no /proc/self/exe to read";
+    EXPECT_EQ(own[2], "");
+    TUninstallRun run{own[0], {}, NoConverter};
+    run.OwnPathUnknown = own[2];
     AnsweredDesktop desktop;
     {
       TForm1 first(run);
       EXPECT_TRUE(first.Ended());
     }
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
-    if (!c.started) {
-      EXPECT_TRUE(desktop.Started.empty());
-      ASSERT_EQ(desktop.Boxes.size(), 2u) << BoxTexts(desktop);  // the question, then the refusal
-      EXPECT_EQ(desktop.Boxes[1].Text,
-                QStringLiteral("Uninstall error!\rUninstall: its own program cannot be found without /proc"));
-      continue;
-    }
-    EXPECT_EQ(run.OwnPath, install / "Uninstall");
     ASSERT_EQ(desktop.Boxes.size(), 1u) << BoxTexts(desktop);  // only the question
     ASSERT_EQ(desktop.Started.size(), 1u);
-    EXPECT_EQ(ReadFile(desktop.Started[0].Program), ReadFile(install / "Uninstall"));
+    EXPECT_EQ(ReadFile(desktop.Started[0].Program), probe);
     EXPECT_EQ(ReadFile(desktop.Started[0].Program.parent_path() / "Uninstall.txt"), List());
+    copy = desktop.Started[0].Program;
+  }
+  EXPECT_EQ(ReadFile(other / "Uninstall.txt"), otherList);
+
+  // The copy of the last run, started as the first run starts it, through its descriptor: it is
+  // the file its start named, and it finds the list beside it and removes the installation.
+  {
+    SCOPED_TRACE("the copy, started through its descriptor");
+    const fs::path report = home->Root / "copy-report";
+    setenv("ASAN_OPTIONS", probeOptions.c_str(), 1);
+    const int fd = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const bool started = os::SpawnDetached({copy, {report.string()}, fd});
+    close(fd);
+    if (asan) setenv("ASAN_OPTIONS", asan, 1); else unsetenv("ASAN_OPTIONS");
+    ASSERT_TRUE(started);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(report) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<std::string> own = reported(ReadFile(report));
+    EXPECT_EQ(own[0], fs::canonical(copy).string());
+    EXPECT_EQ(own[2], "");
+    AnsweredDesktop desktop;
+    TForm1 second({own[0], {install.string()}, NoConverter});
+    ASSERT_TRUE(second.SecondRun());
+    ASSERT_FALSE(second.Aborted) << BoxTexts(desktop);
+    RunTimer(second);
+    ASSERT_FALSE(desktop.Boxes.empty());
+    EXPECT_EQ(desktop.Boxes.back().Text, QString::fromUtf8(uninstall::SRemoved));
+    EXPECT_FALSE(fs::exists(install / "Uninstall"));
+    EXPECT_FALSE(fs::exists(copy));
   }
 
-  // A copy started by a bare name found nowhere knows neither its list nor its folder: it says so
-  // and ends, and the list in the working folder is neither read nor deleted.
-  SCOPED_TRACE("the second run by a bare name not on PATH");
-  ASSERT_EQ(chdir(decoy.c_str()), 0);
-  setenv("PATH", ("/nonexistent:" + path).c_str(), 1);
-  static char name[] = "IrvelUtemp";
-  char* argv[] = {name, nullptr};
-  TUninstallRun run = uninstall::CurrentRun(1, argv);
-  setenv("PATH", path.c_str(), 1);
-  run.Processes = NoConverter;
-  AnsweredDesktop desktop;
-  {
-    TForm1 second(run);
-    EXPECT_TRUE(second.SecondRun());
-    EXPECT_TRUE(second.Ended());
+  // Where the kernel recorded no path (or one that names nothing now), neither run knows its
+  // program: the first refuses after its question, and the second reads and deletes no list, not
+  // even one in the working folder.
+  const struct {
+    const char* name;
+    const char* startedAs;
+    bool second;
+    QString text;
+  } unknown[] = {
+      {"the first run", "Uninstall", false,
+       QStringLiteral("Uninstall error!\rUninstall: its own program cannot be found without /proc")},
+      {"the second run", "IrvelUtemp", true,
+       QStringLiteral("Uninstall error!\rIrvelUtemp: its own program cannot be found without /proc")},
+  };
+  for (const auto& c : unknown) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chdir(decoy.c_str()), 0);
+    const uninstall::TOwnProgram own = uninstall::ProgramExecuted(nullptr, decoy, c.startedAs);
+    TUninstallRun run{own.Path, {}, NoConverter};
+    run.OwnPathUnknown = own.Unknown;
+    AnsweredDesktop desktop;
+    {
+      TForm1 form(run);
+      EXPECT_EQ(form.SecondRun(), c.second);
+      EXPECT_TRUE(form.Ended());
+    }
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_TRUE(desktop.Started.empty());
+    ASSERT_EQ(desktop.Boxes.size(), c.second ? 1u : 2u) << BoxTexts(desktop);  // the question first
+    EXPECT_EQ(desktop.Boxes.back().Text, c.text);
+    EXPECT_EQ(ReadFile(decoy / "Uninstall.txt"), "Pellimor Uninstall\r\n");
   }
-  ASSERT_EQ(chdir(cwd.c_str()), 0);
-  ASSERT_EQ(desktop.Boxes.size(), 1u) << BoxTexts(desktop);
-  EXPECT_EQ(desktop.Boxes[0].Text, QStringLiteral("Uninstall error!\rIrvelUtemp: its own program cannot be found without /proc"));
-  EXPECT_EQ(ReadFile(decoy / "Uninstall.txt"), "Pellimor Uninstall\r\n");
-  EXPECT_TRUE(desktop.Started.empty());
 }
 
 // Names are bytes to the system: a listed name, the installation folder and the temporary folder
