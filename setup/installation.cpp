@@ -154,8 +154,13 @@ bool TForm1::SaveInstallList() {
 void TForm1::CreateDesktopShortcut(const QString& name, const fs::path& target) {
   fs::path desktop = os::DesktopFolder();
   if (desktop.empty()) return;  // no desktop folder: no launcher, and nothing to list
+  // A launcher is listed for the uninstaller, one line a path: a desktop folder whose name holds a
+  // line break (user-dirs.dirs keeps a CR inside its quotes, HOME may hold an LF) gets none, as
+  // for a launcher that cannot be written.
   std::error_code ec;
-  fs::path written = os::WriteDesktopLauncher(desktop, name.toStdString(), target, ec);
+  fs::path written;
+  if ((desktop / (name.toStdString() + ".desktop")).string().find_first_of("\r\n") == std::string::npos)
+    written = os::WriteDesktopLauncher(desktop, name.toStdString(), target, ec);
   if (written.empty()) {
     QApplication::beep();
     return;

@@ -17,6 +17,7 @@
 
 #include "../uninstall/answer_boxes.h"
 #include "install_env.h"
+#include "os/user_dirs.h"
 #include "os/user_rights.h"
 #include "payload.h"
 #include "setup_form.h"
@@ -255,6 +256,49 @@ TEST_F(Installation, ALauncherOnADesktopWhoseFolderNameIsNotUtf8IsListedAndRemov
 
   RunTheInstalledUninstaller();
   EXPECT_TRUE(fs::is_empty(bureau));
+}
+
+// A desktop folder whose name holds a line break cannot be one line of the list: user-dirs.dirs
+// keeps a CR inside its quotes, and a HOME may hold an LF. No launcher is made there and none is
+// listed; the installation is complete otherwise, and the uninstaller removes all of it.
+TEST_F(Installation, NoLauncherIsMadeOnADesktopWhoseNameHoldsALineBreak) {
+  AsUser admin(true);
+  const struct {
+    const char* name;
+    const char* home;  // below the test's root; empty: the test's home
+    const char* dirs;  // user-dirs.dirs
+    const char* desktop;
+  } cases[] = {
+      {"a CR before the closing quote", "", "XDG_DESKTOP_DIR=\"$HOME/Desk\r\"\n", "Desk\r"},
+      {"a CR inside the name", "", "XDG_DESKTOP_DIR=\"$HOME/De\rsk\"\n", "De\rsk"},
+      {"a HOME holding an LF", "ho\nme", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "Desktop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path homeFolder = *c.home ? home->Root / c.home : home->Home;
+    const fs::path folder = homeFolder / c.desktop;
+    fs::create_directories(folder);
+    setenv("HOME", homeFolder.c_str(), 1);
+    WriteFile(home->Config / "user-dirs.dirs", c.dirs);
+    ASSERT_EQ(os::DesktopFolder(), folder);
+    fs::remove_all(target);
+    desktop->Boxes.clear();
+    {
+      TForm1 form(setup::EmbeddedPayload());
+      Install(form, target);
+      ASSERT_EQ(form.CurrentPage(), form.Panel6);
+    }
+    EXPECT_TRUE(desktop->Boxes.empty()) << desktop->Boxes[0].Text.toStdString();
+    EXPECT_TRUE(fs::is_empty(folder));
+    std::vector<std::string> expected{"Pellimor Uninstall"};
+    for (const std::string& l : ExpectedPayloadLines(target)) expected.push_back(l);
+    expected.push_back((target / "Uninstall.txt").string());
+    EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")), expected);
+
+    RunTheInstalledUninstaller();
+    EXPECT_EQ(FilesBelow(target), std::vector<std::string>{});
+    setenv("HOME", home->Home.c_str(), 1);
+  }
 }
 
 TEST_F(Installation, AnExistingFolderIsReusedAndWithoutTheDesktopIconNothingIsOnTheDesktop) {

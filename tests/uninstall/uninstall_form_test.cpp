@@ -827,9 +827,10 @@ TEST_F(Uninstaller, ALineCutFromAPathByALineBreakIsReportedAndNotTakenForGone) {
   const fs::path cut = home->Root / "c\nd" / "Tarnivo";
   for (const char* f : {"Tarnivo", "Uninstall"}) WriteFile(cut / f, std::string("bytes of ") + f);
   fs::permissions(cut / "Uninstall", fs::perms::owner_all);
-  std::vector<std::string> lines{"Pellimor Uninstall"};
-  for (const char* f : {"Tarnivo", "Uninstall", "Uninstall.txt"}) lines.push_back((cut / f).string());
-  WriteFile(cut / "Uninstall.txt", os::InstallListText(lines));
+  // The list as a setup that did not refuse such a folder wrote it.
+  std::string list = "Pellimor Uninstall\r\n";
+  for (const char* f : {"Tarnivo", "Uninstall", "Uninstall.txt"}) list += (cut / f).string() + "\r\n";
+  WriteFile(cut / "Uninstall.txt", list);
   install = cut;
   AnsweredDesktop desktop;
   TForm1 second(CopyStarted(desktop));

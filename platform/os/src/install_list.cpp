@@ -37,7 +37,8 @@ bool HasListMarker(const std::vector<std::string>& lines) { return !lines.empty(
 
 std::string InstallListText(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines)
+    if (line.find_first_of("\r\n") == std::string::npos) text += line + "\r\n";
   return text;
 }
 

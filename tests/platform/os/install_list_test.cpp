@@ -58,6 +58,18 @@ TEST(InstallList, TheTextEndsEveryLineWithCrLfAndKeepsItsBytesAsTheyAre) {
   EXPECT_EQ(SplitListLines(text), lines);
 }
 
+// Whoever hands it a path, no line of the list can be split into two: a line holding a line
+// break is left out, and every other line stays in its place.
+TEST(InstallList, TheTextLeavesOutALineThatHoldsALineBreak) {
+  const std::vector<std::string> lines{kListMarker,      "/home/u/Desk\r/Tarnivo.desktop", "/opt/Tarnivo/Tarnivo",
+                                       "/home/u/De\nsk/Tarnivo.desktop", "/home/u/Desk\r\n", "\r",
+                                       "/opt/Tarnivo/Uninstall.txt"};
+  const std::string text = InstallListText(lines);
+  EXPECT_EQ(text, "Pellimor Uninstall\r\n/opt/Tarnivo/Tarnivo\r\n/opt/Tarnivo/Uninstall.txt\r\n");
+  EXPECT_EQ(SplitListLines(text),
+            (std::vector<std::string>{kListMarker, "/opt/Tarnivo/Tarnivo", "/opt/Tarnivo/Uninstall.txt"}));
+}
+
 TEST(InstallList, LinesEndAtCrLfLfOrCrAndTheMarkerMustBeTheWholeFirstLine) {
   EXPECT_EQ(SplitListLines("Pellimor Uninstall\r\n/a\r\n/b\r\n"), (std::vector<std::string>{"Pellimor Uninstall", "/a", "/b"}));
   EXPECT_EQ(SplitListLines("a\nb\rc"), (std::vector<std::string>{"a", "b", "c"}));

@@ -30,7 +30,8 @@ bool HasListMarker(const std::vector<std::string>& lines);
 
 // The text of a list of these lines, the marker first as the setup builds it: every line, the last
 // one too, ends with CR LF, which SplitListLines takes apart again. The lines are bytes as they
-// stand: a path that is not UTF-8 is written as the system names it.
+// stand: a path that is not UTF-8 is written as the system names it. A line that holds a CR or LF
+// itself is left out: it would come back as two lines, the second a path that was never written.
 std::string InstallListText(const std::vector<std::string>& lines);
 
 // A list names a few dozen files; anything far larger is not one the setup wrote.
