@@ -20,8 +20,12 @@ std::string DesktopEntryValue(const std::string& value);
 // else becomes '-'; a result that would be empty or start with '.' is prefixed with '_'.
 std::string DesktopFileStem(const std::string& text);
 
+// text as UTF-8: a well-formed text stays as it is; in any other, each ill-formed part (a stray
+// byte, or the start of a sequence that breaks off) becomes one U+FFFD.
+std::string Utf8Text(const std::string& text);
+
 // The text of a desktop entry: a "[Desktop Entry]" group with the keys in the order given; the
-// values are escaped here.
+// values are made UTF-8 (Utf8Text) and escaped here, so no entry holds a line the loaders refuse.
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys);
 
 }  // namespace os
