@@ -35,6 +35,47 @@ std::size_t Utf8Sequence(const std::string& text, std::size_t i, bool& wellForme
   return n;
 }
 
+bool IsUtf8(const std::string& text) {
+  bool wellFormed = true;
+  for (std::size_t i = 0; i < text.size() && wellFormed; i += Utf8Sequence(text, i, wellFormed)) {
+  }
+  return wellFormed;
+}
+
+// printf's format for the bytes of value, to go between single quotes: ASCII whatever the bytes
+// are, as every byte but a few plain signs is a three-digit octal escape, which also keeps the
+// quote and printf's own '%' and '\' out of the way. A leading '-' is escaped too, or printf would
+// take it for an option.
+std::string PrintfFormat(const std::string& value) {
+  static const std::string plain = " +,-./_";
+  std::string out;
+  for (unsigned char c : value) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (letter || (plain.find(static_cast<char>(c)) != std::string::npos && !(c == '-' && out.empty()))) {
+      out += static_cast<char>(c);
+    } else {
+      out += '\\';
+      out += static_cast<char>('0' + (c >> 6));
+      out += static_cast<char>('0' + ((c >> 3) & 7));
+      out += static_cast<char>('0' + (c & 7));
+    }
+  }
+  return out;
+}
+
+// A value given to sh in ASCII: Word is the word that expands to its bytes, once the commands of
+// Setup (empty, or ending in "&& ") have run. $(…) drops trailing line feeds, so a value that ends
+// in one is fetched with a '.' after it into variable name, and the '.' is cut off again.
+struct TShellValue {
+  std::string Setup;
+  std::string Word;
+};
+
+TShellValue ShellValue(const std::string& value, const std::string& name) {
+  if (value.empty() || value.back() != '\n') return {"", "\"$(printf '" + PrintfFormat(value) + "')\""};
+  return {name + "=$(printf '" + PrintfFormat(value) + ".') && ", "\"${" + name + "%.}\""};
+}
+
 }  // namespace
 
 std::string DesktopExecArgument(const std::string& argument) {
@@ -89,6 +130,24 @@ std::string Utf8Text(const std::string& text) {
     out += wellFormed ? text.substr(i, n) : std::string("\xEF\xBF\xBD");
   }
   return out;
+}
+
+std::vector<std::pair<std::string, std::string>> DesktopProgramKeys(const std::string& program,
+                                                                    const std::string& folder) {
+  if (IsUtf8(program) && IsUtf8(folder)) return {{"Exec", DesktopExecArgument(program)}, {"Path", folder}};
+  // The loaders take no other text than UTF-8, so the bytes of the names go in as sh's printf
+  // escapes, and sh goes to the folder itself in place of Path. cd -P, as the loaders' chdir()
+  // does not read ".." as a step back along the name either.
+  const TShellValue dir = ShellValue(folder, "d"), exe = ShellValue(program, "p");
+  std::string script = folder.empty() ? exe.Setup + "exec " + exe.Word
+                                      : dir.Setup + exe.Setup + "cd -P " + dir.Word + " && exec " + exe.Word;
+  return {{"Exec", "sh -c " + DesktopExecArgument(script)}};
+}
+
+std::string DesktopOpenExec(const std::string& document) {
+  if (IsUtf8(document)) return "xdg-open " + DesktopExecArgument(document);
+  const TShellValue doc = ShellValue(document, "a");
+  return "sh -c " + DesktopExecArgument(doc.Setup + "exec xdg-open " + doc.Word);
 }
 
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys) {
