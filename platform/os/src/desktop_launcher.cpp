@@ -7,15 +7,11 @@ namespace os {
 namespace fs = std::filesystem;
 
 std::string LauncherText(const std::string& name, const fs::path& target) {
-  return DesktopEntryText({
-      {"Type", "Application"},
-      {"Version", "1.4"},
-      {"Name", name},
-      {"Exec", DesktopExecArgument(target.string())},
-      {"Path", target.parent_path().string()},
-      {"Terminal", "false"},
-      {"Categories", "AudioVideo;Video;"},
-  });
+  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
+  for (auto& key : DesktopProgramKeys(target.string(), target.parent_path().string())) keys.push_back(std::move(key));
+  keys.emplace_back("Terminal", "false");
+  keys.emplace_back("Categories", "AudioVideo;Video;");
+  return DesktopEntryText(keys);
 }
 
 fs::path WriteDesktopLauncher(const fs::path& folder, const std::string& name, const fs::path& target,

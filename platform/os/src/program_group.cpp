@@ -153,10 +153,10 @@ bool TProgramGroupService::AddItem(const std::vector<std::string>& args) {
   std::string name = args.size() > 1 && !args[1].empty() ? args[1] : fs::path(target).filename().string();
   std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
   if (!IsAddress(target) && IsProgram(target)) {
-    keys.emplace_back("Exec", DesktopExecArgument(target));
-    keys.emplace_back("Path", fs::path(target).parent_path().string());
+    for (auto& key : DesktopProgramKeys(target, fs::path(target).parent_path().string()))
+      keys.push_back(std::move(key));
   } else {
-    keys.emplace_back("Exec", "xdg-open " + DesktopExecArgument(target));
+    keys.emplace_back("Exec", DesktopOpenExec(target));
   }
   keys.emplace_back("Terminal", "false");
   keys.emplace_back("Categories", "AudioVideo;Video;");

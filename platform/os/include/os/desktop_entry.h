@@ -20,8 +20,24 @@ std::string DesktopEntryValue(const std::string& value);
 // else becomes '-'; a result that would be empty or start with '.' is prefixed with '_'.
 std::string DesktopFileStem(const std::string& text);
 
+// text as UTF-8: a well-formed text stays as it is; in any other, each ill-formed part (a stray
+// byte, or the start of a sequence that breaks off) becomes one U+FFFD.
+std::string Utf8Text(const std::string& text);
+
+// The keys of an entry that starts program (run with no arguments) in folder. For UTF-8 names:
+// Exec with the program as its one argument, and Path. The loaders read no other text than UTF-8,
+// so for a name that is not, Exec has sh go to the folder and start the program, their bytes
+// written as printf's octal escapes, and there is no Path (nor the cd, for an empty folder).
+std::vector<std::pair<std::string, std::string>> DesktopProgramKeys(const std::string& program,
+                                                                    const std::string& folder);
+
+// The Exec value that hands document (a file or a web address) to the desktop's opener:
+// "xdg-open <argument>", or, for a document whose name is not UTF-8, sh starting xdg-open with the
+// name's bytes written as printf's octal escapes.
+std::string DesktopOpenExec(const std::string& document);
+
 // The text of a desktop entry: a "[Desktop Entry]" group with the keys in the order given; the
-// values are escaped here.
+// values are made UTF-8 (Utf8Text) and escaped here, so no entry holds a line the loaders refuse.
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys);
 
 }  // namespace os
