@@ -442,7 +442,12 @@ TEST_F(Installation, TheDefaultFolderInADocumentsFolderWhoseNameIsNotUtf8IsThatF
   expected.push_back((home->Desktop / "Tarnivo.desktop").string());
   expected.push_back((target / "Uninstall.txt").string());
   EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")), expected);
-  EXPECT_NE(ReadFile(home->Desktop / "Tarnivo.desktop").find((target / "Tarnivo").string()), std::string::npos);
+  // A launcher is UTF-8 text: it names the folder through printf's octal escapes (doubled for the
+  // Exec quoting, then for the string value), and the desktop's own validator takes it.
+  std::string output;
+  EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(home->Desktop / "Tarnivo.desktop"), &output), 0) << output;
+  EXPECT_EQ(output, "");
+  EXPECT_NE(ReadFile(home->Desktop / "Tarnivo.desktop").find(R"x(/Dok\\\\374mente/Tarnivo/Tarnivo'))x"), std::string::npos);
 
   RunTheInstalledUninstaller();
   EXPECT_TRUE(FilesBelow(target).empty());
