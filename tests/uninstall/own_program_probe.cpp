@@ -1,19 +1,19 @@
 // Says which file it is, as the uninstaller finds its own file: three lines (the path, where its
-// bytes are read, why the path is not known), written to the file named by its one argument
-// (started detached, it has no output anyone reads) or else to its output.
+// bytes are read, why the path is not known), written to the file named by its one argument. Its
+// output would mix with what a sanitizer build's runtime says without /proc.
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 
 #include "own_program.h"
+
+// The probe runs without /proc, where a sanitizer build's runtime reads no options (it reads them
+// from /proc/self/environ) and its leak check at exit cannot stop the threads: it checks no leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {
   const uninstall::TOwnProgram own = uninstall::RunningProgram(argc > 0 ? argv[0] : nullptr);
   const std::string report = own.Path.string() + "\n" + own.Image.string() + "\n" + own.Unknown + "\n";
-  if (argc < 2) {
-    std::cout << report;
-    return 0;
-  }
+  if (argc < 2) return 2;
   // Written beside and renamed, so that a reader never sees half of it.
   const std::string part = std::string(argv[1]) + ".part";
   std::ofstream(part, std::ios::binary) << report;

@@ -626,21 +626,18 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   fs::create_directory_symlink(install, home->Root / "linked");
   const fs::path program = fs::canonical(install / "Uninstall");
   const std::string cwd = fs::current_path().string();
-  // The probe is built as the tests are; without /proc a sanitizer's leak check cannot run at its
-  // exit.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string probeOptions = std::string(asan && *asan ? asan + std::string(":") : "") + "detect_leaks=0";
-  const std::string shellVariables = "ASAN_OPTIONS=" + Quoted(probeOptions) + " INSTALL=" + Quoted(install) +
-                                     " OTHER=" + Quoted(other) + " LINKS=" + Quoted(home->Root / "links") +
-                                     " LINKED=" + Quoted(home->Root / "linked");
+  const fs::path report = home->Root / "report";
+  const std::string shellVariables = "INSTALL=" + Quoted(install) + " OTHER=" + Quoted(other) +
+                                     " LINKS=" + Quoted(home->Root / "links") + " LINKED=" + Quoted(home->Root / "linked") +
+                                     " REPORT=" + Quoted(report);
   if (mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0555") != 0)
     GTEST_SKIP() << "no empty /proc can be mounted here: " << std::strerror(errno);
   const std::unique_ptr<const char, int (*)(const char*)> unmount("/proc", ::umount);
 
   // What the probe says of itself: its file, where its bytes are read and why the file is not known.
-  const auto reported = [](const std::string& report) {
+  const auto reported = [](const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(report);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     lines.resize(3);
     return lines;
@@ -650,23 +647,24 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
     fs::path working;
     const char* start;  // as bash runs it
   } cases[] = {
-      {"a full path", decoy, R"(exec "$INSTALL/Uninstall")"},
-      {"a relative path", home->Root, R"(exec "My Programs/Tarnivo/Uninstall")"},
-      {"a bare name on PATH", decoy, R"(PATH="/nonexistent:$INSTALL:$PATH"; exec Uninstall)"},
+      {"a full path", decoy, R"(exec "$INSTALL/Uninstall" "$REPORT")"},
+      {"a relative path", home->Root, R"(exec "My Programs/Tarnivo/Uninstall" "$REPORT")"},
+      {"a bare name on PATH", decoy, R"(PATH="/nonexistent:$INSTALL:$PATH"; exec Uninstall "$REPORT")"},
       {"another name, another installation on PATH", decoy,
-       R"(PATH="$OTHER:$PATH"; exec -a Uninstall "$INSTALL/Uninstall")"},
-      {"a PATH entry holding a link to the program", decoy, R"(PATH="$LINKS:$PATH"; exec Uninstall)"},
-      {"a PATH entry that is a link to its folder", decoy, R"(PATH="$LINKED:$PATH"; exec Uninstall)"},
-      {"a relative PATH entry", home->Root, R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall)"},
+       R"(PATH="$OTHER:$PATH"; exec -a Uninstall "$INSTALL/Uninstall" "$REPORT")"},
+      {"a PATH entry holding a link to the program", decoy, R"(PATH="$LINKS:$PATH"; exec Uninstall "$REPORT")"},
+      {"a PATH entry that is a link to its folder", decoy, R"(PATH="$LINKED:$PATH"; exec Uninstall "$REPORT")"},
+      {"a relative PATH entry", home->Root, R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall "$REPORT")"},
   };
   fs::path copy;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove(report);
     std::string output;
     ASSERT_EQ(RunCommand("cd " + Quoted(c.working) + " && " + shellVariables + " bash -c " + Quoted(c.start), &output),
               0)
         << output;
-    const std::vector<std::string> own = reported(output);
+    const std::vector<std::string> own = reported(ReadFile(report));
     EXPECT_EQ(own[0], program.string()) << output;
     EXPECT_EQ(own[1], "") << "no /proc/self/exe to read";
     EXPECT_EQ(own[2], "");
@@ -689,13 +687,11 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   // the file its start named, and it finds the list beside it and removes the installation.
   {
     SCOPED_TRACE("the copy, started through its descriptor");
-    const fs::path report = home->Root / "copy-report";
-    setenv("ASAN_OPTIONS", probeOptions.c_str(), 1);
+    fs::remove(report);
     const int fd = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const bool started = os::SpawnDetached({copy, {report.string()}, fd});
     close(fd);
-    if (asan) setenv("ASAN_OPTIONS", asan, 1); else unsetenv("ASAN_OPTIONS");
     ASSERT_TRUE(started);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(report) && std::chrono::steady_clock::now() < until)
