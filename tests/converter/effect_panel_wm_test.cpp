@@ -34,7 +34,8 @@ using server_wait::kDeadline;
 const QPoint kDocked(790 - 2, 0);
 
 // Runs an outside program while this one goes on handling its window messages, as it would while
-// the user works; returns its standard output.
+// the user works; returns its standard output. The run is one read of the server, whole even after
+// a wait has run out; kDeadline only bounds a program that hangs, which counts as a wait run out.
 std::string RunPumping(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
@@ -48,6 +49,7 @@ std::string RunPumping(const QString& program, const QStringList& arguments) {
     process.kill();
     process.waitForFinished();
     ADD_FAILURE() << program.toStdString() << " did not finish";
+    server_wait::Missed();
   }
   return process.readAllStandardOutput().toStdString();
 }
@@ -91,12 +93,13 @@ void ClickAt(QPoint p) {
            QStringLiteral("1")});
 }
 
-// Handles window messages until the condition holds (true) or the deadline passes (false). The
-// window manager sees the clicks first, so the program's answer to one waits for it too.
+// Handles window messages until the condition holds (true) or the wait is over (false; one wait
+// of the program's, server_wait.h). The window manager sees the clicks first, so the program's
+// answer to one waits for it too.
 bool PumpUntil(const std::function<bool()>& condition) {
-  const Clock::time_point until = Clock::now() + kDeadline;
+  const server_wait::Wait wait;
   while (!condition()) {
-    if (Clock::now() >= until) return false;
+    if (wait.Over()) return false;
     ui::PumpFor(5);
   }
   return true;

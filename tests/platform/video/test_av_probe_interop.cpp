@@ -312,11 +312,17 @@ std::array<double, 3> MeanDifference(const std::filesystem::path& clip, const st
 // Against a conversion to RGB with exact rounding and chroma at full resolution, the probe's
 // colours are unbiased: its picture conversion once came out 0.5 to 1.9 levels darker.
 TEST(ProbeColours, MeanPerChannelAgreesWithAnExactRgbConversion) {
+  // The gradients' colours are given, and their line's ends fixed by the seed: left to itself the
+  // source draws both afresh on every ffmpeg run, and programs side by side would judge different
+  // clips under one name. The two colours lie far apart in every channel, so each channel sweeps
+  // most of its range.
   for (const char* source : {"testsrc2=size=640x360:rate=10", "mandelbrot=size=640x360:rate=10",
-                             "gradients=size=640x360:rate=10:speed=0.05"}) {
+                             "gradients=size=640x360:rate=10:speed=0.05:c0=0xE0301A:c1=0x20D0F0:seed=1"}) {
     SCOPED_TRACE(source);
-    const auto clip = MakeClip("colours", "mp4", std::string("-f lavfi -i ") + source +
-                                                    " -t 1 -c:v libx264 -crf 12 -pix_fmt yuv420p");
+    // Made in the makers' turn: a program that comes while another makes the clip waits for it and
+    // reads the clip made, so the clip it judges cannot be replaced under it.
+    const auto clip =
+        MakeClips(source, {{"colours", "mp4", "null", "-t 1 -c:v libx264 -crf 12 -pix_fmt yuv420p"}}).front();
     const auto mean = MeanDifference(clip, "lanczos+accurate_rnd+full_chroma_int");
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[std::size_t(c)], 0.0, 0.2) << "channel " << "BGR"[c];
   }
