@@ -158,9 +158,8 @@ void TForm1::CreateDesktopShortcut(const QString& name, const fs::path& target) 
   // line break (user-dirs.dirs keeps a CR inside its quotes, HOME may hold an LF) gets none, as
   // for a launcher that cannot be written.
   std::error_code ec;
-  fs::path written;
-  if ((desktop / (name.toStdString() + ".desktop")).string().find_first_of("\r\n") == std::string::npos)
-    written = os::WriteDesktopLauncher(desktop, name.toStdString(), target, ec);
+  const bool oneLine = desktop.native().find_first_of("\r\n") == std::string::npos;
+  fs::path written = oneLine ? os::WriteDesktopLauncher(desktop, name.toStdString(), target, ec) : fs::path();
   if (written.empty()) {
     QApplication::beep();
     return;

@@ -30,7 +30,6 @@
 
 #include "answer_boxes.h"
 #include "install_env.h"
-#include "os/install_list.h"
 #include "os/program_start.h"
 #include "own_program.h"
 #include "test_app.h"
