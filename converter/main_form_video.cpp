@@ -127,8 +127,10 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
   path->SetText(fileName);
   ui::PumpOnce();
 
+  // Without a known program folder there is no LibAV folder of ours: code is never loaded from a
+  // folder that only stands in for it.
   if (!Probe->MediaLibrariesLoaded() &&
-      !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV")) {
+      (s.AppFolder.empty() || !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV"))) {
     ui::ShowMessage(QStringLiteral("Launch error, please reinstall."));
     path->SetText(QString());
     restore();

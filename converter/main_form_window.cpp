@@ -57,7 +57,10 @@ void TForm1::FormCreate() {
   SetWindowRgn(ui::StandardWindowRegion(Width(), Height()));
   if (auto* app = Application())
     Session.MouseHook = app->SetMouseHook([this](const ui::TMouseHookStruct& m) { TimelineMouseHook(m); });
-  Session.AppFolder = os::IncludeTrailingPathDelimiter(os::ProgramFolder().string());
+  // Where the program's own file is not known, nor is its folder: it stays empty, and nothing of
+  // the program's is then loaded, read or written from the working folder in its stead.
+  const std::filesystem::path programFolder = os::ProgramFolder();
+  Session.AppFolder = programFolder.empty() ? std::string() : os::IncludeTrailingPathDelimiter(programFolder.string());
   Session.Video.PositionState.FrameRate = 0;
   Session.Video.PositionState.FrameCount = 0;
   Session.Video.KeepAspect = true;
@@ -137,6 +140,7 @@ void TForm1::ABOUT_BUTTONClick(QObject*) {
 }
 
 void TForm1::HELP_BUTTONClick(QObject*) {
+  if (Session.AppFolder.empty()) return;  // no program folder known: no help file of ours
   // The installation writes the name in another case than the program asks for it.
   os::ShellOpen(os::ShellVerb::Open, os::FindFileIgnoringCase(Session.AppFolder, "Tarnivo Help.CHM").string());
 }

@@ -251,10 +251,13 @@ void TRUN_FORM::FormCreate() {
   openfolderbutton->setEnabled(toFolder);
 }
 
-std::string TRUN_FORM::SettingsFile() const { return Session.AppFolder + "Setup.ini"; }
+std::string TRUN_FORM::SettingsFile() const {
+  return Session.AppFolder.empty() ? std::string() : Session.AppFolder + "Setup.ini";
+}
 
 void TRUN_FORM::FormShow() {
-  const os::TIniFile ini(SettingsFile());
+  // No program folder known, no settings file: the dialog starts from the defaults.
+  const os::TIniFile ini = SettingsFile().empty() ? os::TIniFile::FromText({}) : os::TIniFile(SettingsFile());
   const std::string section = kSetupSection.toStdString();
   Edit1->SetText(QString::fromStdString(ini.ReadString(section, "OutputDir", "")));
   if (ini.ReadString(section, "OutputOption", "0") == "0")
@@ -369,6 +372,7 @@ void TRUN_FORM::QorButton2Click(QObject*) {
 }
 
 void TRUN_FORM::StoreSettings() {
+  if (SettingsFile().empty()) return;  // nowhere of the program's own to store them
   QString failure;
   try {
     os::TIniFile ini(SettingsFile());

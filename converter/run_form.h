@@ -136,7 +136,7 @@ public:
 
   // The panel of each format index (nullptr for the formats without options).
   TGroupBox* PanelOf(int formatIndex) const;
-  // The file name of "Setup.ini" in the program folder.
+  // The file name of "Setup.ini" in the program folder; empty when that folder is not known.
   std::string SettingsFile() const;
 
 protected:

@@ -84,7 +84,9 @@ struct TConverterSession {
   TConverterWindows Windows;
 
   // --- the program --------------------------------------------------------------------------------
-  std::string AppFolder;           // the program's folder, always ending in the path separator
+  // The program's folder, ending in the path separator; empty where the program's own file is not
+  // known (os::ProgramFolder), and then the video libraries, the settings and the help are not.
+  std::string AppFolder;
   std::unique_ptr<TBitmap> TimelineBitmap;  // owned: the timeline track's work bitmap
   ui::HHOOK MouseHook = 0;         // the hook that drags the timeline markers
 };

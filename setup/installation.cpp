@@ -41,13 +41,14 @@ bool WritePayloadFile(const std::string& installDir, const QString& name, std::s
   os::TListedFile file{fs::path(installDir), {}};
   for (const QString& part : name.split(QLatin1Char('/'))) file.Parts.push_back(part.toStdString());
   // Each file's folder is walked to right before it is written, without following a link below
-  // the installation folder, and the file is written into the folder the walk holds open: a
-  // folder swapped for a link meanwhile cannot send the write elsewhere. A link at the file's own
+  // the installation folder, and the file is written into the folder the walk holds open, through
+  // its descriptor: a folder swapped for a link meanwhile cannot send the write elsewhere, and no
+  // name under /proc is needed for it. A link at the file's own
   // name is replaced as the name it is; its target is not written.
   const os::TListedFolder folder = os::WalkToListedFile(file);
   if (folder.State != os::TListedState::File && folder.State != os::TListedState::Missing) return false;
   std::error_code ec;
-  return ReplaceFile(folder.Path() / file.Parts.back(), bytes, mode, ec);
+  return ReplaceFileAt(folder.Fd(), file.Parts.back(), bytes, mode, ec);
 }
 
 }  // namespace
@@ -146,9 +147,10 @@ bool TForm1::SaveInstallList() {
   // Only the marker: nothing was written that a list could help remove.
   if (ListBox2.size() <= 1) return true;
   ListBox2.push_back(own.string());
-  const std::string text = os::InstallListText(ListBox2);
+  // A line that the list cannot hold is a list that cannot be written.
+  const std::optional<std::string> text = os::InstallListText(ListBox2);
   std::error_code ec;
-  return ReplaceFile(own, text, kDataMode, ec);
+  return text && ReplaceFile(own, *text, kDataMode, ec);
 }
 
 void TForm1::CreateDesktopShortcut(const QString& name, const fs::path& target) {

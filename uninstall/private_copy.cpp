@@ -1,8 +1,10 @@
 #include "private_copy.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +97,17 @@ void RemovePrivateFolder(int baseFd, const std::string& name, int folderFd) {
   ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
 }
 
+// Opens the folder at an absolute path without following a link anywhere on the way, so that the
+// folder held is the one the path names now without any. Kernels before openat2 open it as named.
+os::TDescriptor OpenFolderWithoutLinks(const fs::path& path) {
+  open_how how {};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return os::TDescriptor(static_cast<int>(fd));
+  return os::TDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 // Whether the file system of the folder that fd holds lets programs be started from it.
 bool ProgramsMayRunIn(int fd) {
   struct statvfs info {};
@@ -143,10 +156,14 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
   std::vector<fs::path> made;  // folders this run made, the top first
   for (const TCopyBase& base : request.Bases) {
     if (base.MakeWhenMissing) MakeMissingFolders(base.Folder, made);
-    // The folder is checked through the descriptor the private folder is then made in, right
-    // before it is made, whoever made the folder and whatever its name led to before.
-    const os::TDescriptor baseFd(::open(base.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::string unsafe = baseFd ? UnsafeBase(baseFd.Get()) : std::strerror(errno);
+    // The copy is named by the folder's path without links, and the folder is opened so, without
+    // following any: its name is what the copy takes for its own, and a link on the way, which its
+    // owner may point elsewhere once the copy runs, would lead that name to their folder. The
+    // folder is checked through the descriptor the private folder is then made in, right before it
+    // is made, whoever made the folder and whatever its name led to before.
+    const fs::path baseFolder = fs::canonical(base.Folder, ec);
+    const os::TDescriptor baseFd = ec ? os::TDescriptor() : OpenFolderWithoutLinks(baseFolder);
+    std::string unsafe = ec ? ec.message() : baseFd ? UnsafeBase(baseFd.Get()) : std::strerror(errno);
     std::string name;
     os::TDescriptor folder;
     if (unsafe.empty()) {
@@ -157,7 +174,7 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
       outcome.Refusals.push_back({base.Folder, unsafe});
       continue;
     }
-    const fs::path temp = base.Folder / name;
+    const fs::path temp = baseFolder / name;
     if (request.OnStep) request.OnStep(TCopyStep::FolderMade, temp);
     // From here on the folder is reached only through its descriptor: whatever is renamed into
     // its place, or over the copy's name, is neither written, compared nor started.
@@ -182,27 +199,54 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
   return outcome;
 }
 
-void LeavePrivateFolder(const fs::path& program) {
-  const fs::path folder = program.parent_path();
-  const std::string name = folder.filename().string();
-  if (program.filename() != kTempCopyName || name.rfind(kTempFolderPrefix, 0) != 0 ||
-      name.size() != std::string(kTempFolderPrefix).size() + os::kPrivateFolderSuffixLength)
-    return;
+TPrivateFolder OpenPrivateFolder(const fs::path& program) {
+  TPrivateFolder folder;
+  folder.Folder = program.parent_path();
+  folder.name_ = folder.Folder.filename().string();
+  folder.IsCopy = program.filename() == kTempCopyName && folder.name_.rfind(kTempFolderPrefix, 0) == 0 &&
+                  folder.name_.size() == std::string(kTempFolderPrefix).size() + os::kPrivateFolderSuffixLength;
+  if (!folder.IsCopy) return folder;
+  const fs::path base = folder.Folder.parent_path();
   const std::vector<TCopyBase> bases = CopyFolderBases();
-  if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& base) {
+  if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& b) {
         std::error_code ec;
-        return fs::equivalent(folder.parent_path(), base.Folder, ec);
-      }))
-    return;
-  // Only a folder the first run could have made: in a base that passes its check, opened without
-  // following a link, this user's and closed to everyone else. A running program may remove its
-  // own file: the kernel keeps it until the program ends.
-  const os::TDescriptor baseFd(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!baseFd || !UnsafeBase(baseFd.Get()).empty()) return;
-  const os::TDescriptor folderFd(::openat(baseFd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return fs::equivalent(base, b.Folder, ec);
+      })) {
+    folder.Refusal = "it is in no folder the uninstaller makes its copy in";
+    return folder;
+  }
+  // The same checks as the first run's, through the descriptors the list is then read in: a base
+  // that passes them, the folder opened without following a link, this user's and closed to
+  // everyone else.
+  folder.base_ = OpenFolderWithoutLinks(base);
+  if (!folder.base_) {
+    folder.Refusal = errno == ELOOP ? "its path passes through a link" : std::strerror(errno);
+    return folder;
+  }
+  if (std::string unsafe = UnsafeBase(folder.base_.Get()); !unsafe.empty()) {
+    folder.Refusal = "the folder it is in: " + unsafe;
+    return folder;
+  }
+  os::TDescriptor fd(::openat(folder.base_.Get(), folder.name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (!folderFd || ::fstat(folderFd.Get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) return;
-  RemovePrivateFolder(baseFd.Get(), name, folderFd.Get());
+  if (!fd) {
+    folder.Refusal = errno == ELOOP || errno == ENOTDIR ? "it is not a folder" : std::strerror(errno);
+  } else if (::fstat(fd.Get(), &st) != 0) {
+    folder.Refusal = std::strerror(errno);
+  } else if (st.st_uid != ::geteuid()) {
+    folder.Refusal = "it belongs to another user";
+  } else if ((st.st_mode & 07777) != 0700) {
+    folder.Refusal = "it is not closed to other users";
+  } else {
+    folder.folder_ = std::move(fd);
+  }
+  return folder;
+}
+
+void LeavePrivateFolder(TPrivateFolder& folder) {
+  if (!folder.IsCopy || !folder.Refusal.empty() || !folder.folder_) return;
+  RemovePrivateFolder(folder.base_.Get(), folder.name_, folder.folder_.Get());
+  folder.folder_.Reset();
 }
 
 }  // namespace uninstall

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "os/descriptor.h"
+
 namespace uninstall {
 
 // The name of the copy in its private folder, and how that folder's name begins.
@@ -69,9 +71,37 @@ struct TCopyOutcome {
 // removed again and the next one tried.
 TCopyOutcome StartPrivateCopy(const TCopyRequest& request);
 
-// The second run that runs from a private folder of the first run's making (program is its own
-// file) takes the copy and the list's copy out of it and removes the folder; a copy started from
-// anywhere else, or a folder that holds anything more, is left alone.
-void LeavePrivateFolder(const std::filesystem::path& program);
+// The folder a second run runs from, as seen before it reads its list there.
+class TPrivateFolder {
+public:
+  // The program is named as a copy in a private folder of the first run's (kTempCopyName in a
+  // folder of kTempFolderPrefix and the random signs). A second run named otherwise runs from its
+  // installation's own folder, and the rest does not apply.
+  bool IsCopy = false;
+  // Why the copy's folder is not one the first run could have made, as it checks its own before
+  // it writes there: in one of the folders a copy is made in (CopyFolderBases), which is safe from
+  // other users, reached without a link, this user's and closed to everyone else. Empty when it is.
+  // Whoever could have put the folder there could have put a list of theirs in it.
+  std::string Refusal;
+  std::filesystem::path Folder;  // the copy's folder, as its program names it
+
+  // The checked folder, held open: the list is read in it, and it is left through it. -1 when
+  // the checks did not reach it.
+  int Fd() const { return folder_.Get(); }
+
+private:
+  friend TPrivateFolder OpenPrivateFolder(const std::filesystem::path& program);
+  friend void LeavePrivateFolder(TPrivateFolder& folder);
+  os::TDescriptor base_, folder_;  // owned
+  std::string name_;
+};
+
+// The folder of the second run's program (its own file), checked as above.
+TPrivateFolder OpenPrivateFolder(const std::filesystem::path& program);
+
+// A second run that runs from a checked private folder takes the copy and the list's copy out of
+// it and removes the folder (a running program may remove its own file: the kernel keeps it until
+// the program ends); any other folder, or one that holds anything more, is left alone.
+void LeavePrivateFolder(TPrivateFolder& folder);
 
 }  // namespace uninstall

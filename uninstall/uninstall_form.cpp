@@ -11,7 +11,6 @@
 #include "os/program_folder.h"
 #include "os/shell_open.h"
 #include "os/user_dirs.h"
-#include "own_program.h"
 #include "private_copy.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
@@ -66,10 +65,7 @@ void TUninstallRun::DefaultPause(int milliseconds) { QThread::msleep(static_cast
 
 TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
-  TOwnProgram own = RunningProgram(argc > 0 ? argv[0] : nullptr);
-  run.OwnPath = std::move(own.Path);
-  run.ProgramImage = std::move(own.Image);
-  run.OwnPathUnknown = std::move(own.Unknown);
+  run.Own = os::RunningProgram(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }
@@ -117,19 +113,19 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate() {
   Aborted = false;
   ConverterRunning = false;
-  secondRun_ = run_.OwnPath.filename() != kInstalledName;
+  secondRun_ = run_.Own.Path.filename() != kInstalledName;
   if (!secondRun_) {
     FirstRun();
     return;
   }
-  if (!run_.OwnPathUnknown.empty()) {
+  if (!run_.Own.Known()) {
     // Without its own folder the copy knows neither its list nor which list to delete at the end.
     Aborted = true;
-    Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(run_.OwnPath, run_.OwnPathUnknown));
+    Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(run_.Own.Path, run_.Own.Unknown));
     EndProgram();
     return;
   }
-  BaseDir = os::IncludeTrailingPathDelimiter(run_.OwnPath.parent_path().string());
+  BaseDir = os::IncludeTrailingPathDelimiter(run_.Own.Path.parent_path().string());
   LoadList();
 }
 
@@ -156,19 +152,19 @@ void TForm1::FirstRun() {
 
 bool TForm1::StartCopy(QString& why) {
   why.clear();
-  if (!run_.OwnPathUnknown.empty()) {
-    why = Refused(run_.OwnPath, run_.OwnPathUnknown);
+  if (!run_.Own.Known()) {
+    why = Refused(run_.Own.Path, run_.Own.Unknown);
     return false;
   }
   std::error_code ec;
-  const fs::path installFolder = fs::canonical(run_.OwnPath.parent_path(), ec);
+  const fs::path installFolder = fs::canonical(run_.Own.Path.parent_path(), ec);
   if (ec) return false;
-  const fs::path image = run_.ProgramImage.empty() ? run_.OwnPath : run_.ProgramImage;
+  const fs::path image = run_.Own.Image.empty() ? run_.Own.Path : run_.Own.Image;
   const TCopyOutcome outcome = StartPrivateCopy({installFolder, image, CopyFolderBases()});
   if (outcome.Started) return true;
   if (!outcome.Unusable.empty()) {
     // The program's own file is named as the user knows it.
-    why = Refused(outcome.Unusable == image ? run_.OwnPath : outcome.Unusable, outcome.UnusableReason);
+    why = Refused(outcome.Unusable == image ? run_.Own.Path : outcome.Unusable, outcome.UnusableReason);
     return false;
   }
   why = QString::fromUtf8(SCopyNotStarted);
@@ -179,11 +175,20 @@ bool TForm1::StartCopy(QString& why) {
 
 void TForm1::LoadList() {
   const fs::path path = BaseDir + os::kListName;
-  os::TInstallListText list = os::ReadInstallList(path);
+  // A copy reads its list only in a folder the first run could have made: one that another user
+  // made, or could have put in its place, may hold a list of theirs. Such a copy touches nothing.
+  TPrivateFolder folder = OpenPrivateFolder(run_.Own.Path);
+  if (folder.IsCopy && !folder.Refusal.empty()) {
+    Aborted = true;
+    Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(folder.Folder, folder.Refusal));
+    EndProgram();
+    return;
+  }
+  os::TInstallListText list = folder.IsCopy ? os::ReadInstallListAt(folder.Fd(), os::kListName) : os::ReadInstallList(path);
   ListBox1 = std::move(list.Lines);
   // Everything the copy needs is in memory now: its folder goes before anything can wait on the
   // user, so that no signal (a logout, say) leaves the copy behind.
-  LeavePrivateFolder(run_.OwnPath);
+  LeavePrivateFolder(folder);
   if (!list.Usable) {
     Aborted = true;
     Tell(this, QString::fromUtf8(SUninstallError) + QLatin1Char('\r') + Refused(path, list.Refusal));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "os/own_program.h"
 #include "os/process_list.h"
 #include "os/program_group.h"
 #include "private_copy.h"
@@ -26,24 +27,20 @@ inline constexpr const char* kInstalledName = "Uninstall";
 
 // What a run is started with.
 struct TUninstallRun {
-  std::filesystem::path OwnPath;            // the running program file
+  // The running program file (os/own_program.h). The first run reads its bytes for the copy from
+  // its Image (/proc/self/exe), else from its Path: where the kernel's link to the program could
+  // not be read (no /proc), and for a run that stands a file there in for the program. A run whose
+  // program is not known refuses before it copies or removes anything.
+  os::TOwnProgram Own;
   std::vector<std::string> Arguments;       // the second run gets the installation folder
   std::function<std::vector<os::TProcessEntry>()> Processes = os::ProcessSnapshot;
-  // Where the first run reads its own bytes for the copy: /proc/self/exe, the file that runs
-  // whatever has since been put at OwnPath. Empty reads OwnPath: where the kernel's link to the
-  // program could not be read (no /proc), and for a run that stands a file there in for the program.
-  std::filesystem::path ProgramImage = {};
-  // Why OwnPath is not known to be the program's file (without /proc, where the kernel's record
-  // of the path it ran names no file); empty when it is. Such a run refuses before it copies or
-  // removes anything.
-  std::string OwnPathUnknown = {};
   // The removal's pauses, which only pace the window.
   std::function<void(int milliseconds)> Pause = DefaultPause;
 
   static void DefaultPause(int milliseconds);
 };
 
-// The run as the kernel started it: the program's own file (own_program.h) and the command line's
+// The run as the kernel started it: the program's own file (os/own_program.h) and the command line's
 // arguments.
 TUninstallRun CurrentRun(int argc, char** argv);
 

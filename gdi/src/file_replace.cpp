@@ -86,9 +86,10 @@ private:
   std::optional<TFailure> failure_;
 };
 
-// A hidden name beside the target that nobody uses yet, and the file made under it. open() with
-// O_EXCL and 0666 lets the kernel apply the umask, so the umask never has to be read.
-int CreateBeside(const fs::path& target, fs::path& made) {
+// A hidden name beside the target that nobody uses yet, and the file made under it, both named in
+// the folder that folderFd holds (AT_FDCWD: as named). open() with O_EXCL and 0666 lets the kernel
+// apply the umask, so the umask never has to be read.
+int CreateBeside(int folderFd, const fs::path& target, fs::path& made) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string stem = "." + target.filename().string();
   // Room for the suffix within a name's 255 bytes, cut between two characters of a UTF-8 name.
@@ -106,7 +107,7 @@ int CreateBeside(const fs::path& target, fs::path& made) {
     std::string name = stem + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
     made = folder / name;
-    const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::openat(folderFd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -115,28 +116,30 @@ int CreateBeside(const fs::path& target, fs::path& made) {
 
 // Removes the temporary file when it leaves scope without having been renamed.
 struct TRemoveUnlessKept {
+  int FolderFd;
   const fs::path& Path;
   bool Kept = false;
   ~TRemoveUnlessKept() {
-    if (!Kept) ::unlink(Path.c_str());
+    if (!Kept) ::unlinkat(FolderFd, Path.c_str(), 0);
   }
 };
 
-// One replace. Its own failures come back as their step and errno; whatever write raises passes
-// on. Either way no temporary file is left behind.
-std::optional<TFailure> Replace(const fs::path& target, std::optional<fs::perms> mode,
-                                const std::function<void(TStream&)>& write) {
+// One replace of the target named in the folder that folderFd holds (AT_FDCWD: as named); shown
+// is its name in the messages. Its own failures come back as their step and errno; whatever write
+// raises passes on. Either way no temporary file is left behind.
+std::optional<TFailure> Replace(int folderFd, const fs::path& target, const fs::path& shown,
+                                std::optional<fs::perms> mode, const std::function<void(TStream&)>& write) {
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const bool exists = ::fstatat(folderFd, target.c_str(), &existing, 0) == 0;
   // A folder is never replaced, also when a link at the name leads to it: the rename would put the
   // file in the link's place (with the folder's mode bits) where a real folder refuses it.
   if (exists && S_ISDIR(existing.st_mode)) return TFailure{TStep::Create, EISDIR};
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return TFailure{TStep::Create, errno};
+  if (exists && ::faccessat(folderFd, target.c_str(), W_OK, AT_EACCESS) != 0) return TFailure{TStep::Create, errno};
 
   fs::path temporary;
-  const int fd = CreateBeside(target, temporary);
+  const int fd = CreateBeside(folderFd, target, temporary);
   if (fd < 0) return TFailure{TStep::Create, errno};
-  TRemoveUnlessKept removal{temporary};
+  TRemoveUnlessKept removal{folderFd, temporary};
   // Before the first byte: the content is never readable beyond the bits it is meant to have.
   if (mode || exists) {
     const mode_t bits = mode ? static_cast<mode_t>(*mode & fs::perms::mask) : existing.st_mode & 07777;
@@ -152,7 +155,7 @@ std::optional<TFailure> Replace(const fs::path& target, std::optional<fs::perms>
     ::close(fd);
     return TFailure{TStep::Create, error};
   }
-  TReplacementStream stream(file, target);
+  TReplacementStream stream(file, shown);
   try {
     write(stream);
     stream.Finish();
@@ -160,7 +163,7 @@ std::optional<TFailure> Replace(const fs::path& target, std::optional<fs::perms>
     if (!stream.Failure()) throw;  // the writer's own
     return stream.Failure();
   }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) return TFailure{TStep::Create, errno};
+  if (::renameat(folderFd, temporary.c_str(), folderFd, target.c_str()) != 0) return TFailure{TStep::Create, errno};
   removal.Kept = true;
   return std::nullopt;
 }
@@ -168,11 +171,17 @@ std::optional<TFailure> Replace(const fs::path& target, std::optional<fs::perms>
 }  // namespace
 
 void ReplaceFile(const fs::path& target, const std::function<void(TStream&)>& write) {
-  if (const std::optional<TFailure> failure = Replace(target, std::nullopt, write)) Raise(target, *failure);
+  if (const std::optional<TFailure> failure = Replace(AT_FDCWD, target, target, std::nullopt, write))
+    Raise(target, *failure);
 }
 
 bool ReplaceFile(const fs::path& target, std::string_view bytes, std::optional<fs::perms> mode, std::error_code& ec) {
-  const std::optional<TFailure> failure = Replace(target, mode, [bytes](TStream& stream) {
+  return ReplaceFileAt(AT_FDCWD, target, bytes, mode, ec);
+}
+
+bool ReplaceFileAt(int folderFd, const fs::path& name, std::string_view bytes, std::optional<fs::perms> mode,
+                   std::error_code& ec) {
+  const std::optional<TFailure> failure = Replace(folderFd, name, name, mode, [bytes](TStream& stream) {
     stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   });
   ec = failure ? std::error_code(failure->Error, std::generic_category()) : std::error_code();

@@ -220,6 +220,15 @@ TEST_F(MainForm, EachLinkButtonHandsOneTargetToTheDesktopOpener) {
   QTest::mouseClick(form_->HELP_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(opened_.size(), 4u);
   EXPECT_EQ(opened_[3].Target, (folder / "Tarnivo Help.CHM").string());
+  // Without a known program folder there is no help file of ours: nothing is opened, not even a
+  // file of that name in the working folder.
+  std::ofstream(folder / "Tarnivo HELP.CHM") << "help";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  session_.AppFolder.clear();
+  QTest::mouseClick(form_->HELP_BUTTON, Qt::LeftButton, {}, QPoint(5, 5));
+  fs::current_path(before);
+  EXPECT_EQ(opened_.size(), 4u);
 }
 
 TEST_F(MainForm, APressOnTheBackgroundDragsTheWindow) {

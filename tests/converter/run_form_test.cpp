@@ -155,6 +155,26 @@ TEST_F(SettingsDialog, RunWithAnEmptyFolderTellsAndStillStoresTheKeysAndCloses) 
   EXPECT_EQ(ReadAll(folder / "Setup.ini"), "# kept\n[Setup]\nOutputDir=\nExtra=1\nOutputOption=1\nOutputFormat=3\n");
 }
 
+// Where the program's own folder is not known (no /proc, started by a relative path), the dialog
+// starts from the defaults and stores nothing: not even in the working folder, which may be anyone's.
+TEST_F(SettingsDialog, WithoutAKnownProgramFolderTheSettingsAreTheDefaultsAndAreNotStored) {
+  WriteIni("[Setup]\nOutputDir=/old\nOutputOption=1\nOutputFormat=3\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  session.AppFolder.clear();
+  EXPECT_EQ(dialog.SettingsFile(), "");
+  UseVideo(32, 24, 10, 100, 0, 1);
+  Open([&] {
+    EXPECT_TRUE(dialog.RadioButton1->Checked());
+    EXPECT_EQ(dialog.Edit1->Text(), QString());
+    EXPECT_EQ(dialog.ComboBox1->ItemIndex(), 0);
+    dialog.ComboBox1->SetItemIndex(2);
+    dialog.QorButton1Click(dialog.QorButton1);
+  });
+  fs::current_path(before);
+  EXPECT_EQ(ReadAll(folder / "Setup.ini"), "[Setup]\nOutputDir=/old\nOutputOption=1\nOutputFormat=3\n");
+}
+
 // A relative folder typed while the working folder is gone names no folder: the message says so
 // with the folder as typed, rather than asking for a folder the field already holds.
 TEST_F(SettingsDialog, RunWithAFolderInAWorkingFolderThatIsGoneSaysItCannotBeFound) {

@@ -174,6 +174,20 @@ TEST_F(VideoSession, AnEmptyLibraryFolderAsksForAReinstall) {
   EXPECT_EQ(session.Video.PositionState.FrameCount, 250);
 }
 
+// Where the program's own folder is not known, its video libraries are not either: none is loaded
+// from the working folder, even one that holds a LibAV folder that would work.
+TEST_F(VideoSession, WithoutAKnownProgramFolderNoLibraryIsLoadedFromTheWorkingFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(TARNIVO_PROGRAM_DIR);
+  session.AppFolder.clear();
+  Open(TenNineClip());
+  fs::current_path(before);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Launch error, please reinstall.");
+  EXPECT_TRUE(form->path->Text().isEmpty());
+  EXPECT_FALSE(form->Probe->MediaLibrariesLoaded());
+}
+
 TEST_F(VideoSession, PlayStopsAtTheFirstFrameAtOrAfterTheRangesEnd) {
   Open(TenNineClip());
   session.Video.RangeEnd = 1000000;

@@ -17,6 +17,7 @@
 
 #include "../uninstall/answer_boxes.h"
 #include "install_env.h"
+#include "mount_namespace.h"
 #include "os/user_dirs.h"
 #include "os/user_rights.h"
 #include "payload.h"
@@ -126,10 +127,10 @@ protected:
   void RunTheInstalledUninstaller() {
     const auto none = [] { return std::vector<os::TProcessEntry>{}; };
     desktop->Started.clear();
-    uninstall::TForm1 first({target / "Uninstall", {}, none});
+    uninstall::TForm1 first({{target / "Uninstall"}, {}, none});
     ASSERT_TRUE(first.Ended());
     ASSERT_EQ(desktop->Started.size(), 1u);
-    uninstall::TForm1 second({desktop->Started[0].Program, desktop->Started[0].Arguments, none});
+    uninstall::TForm1 second({{desktop->Started[0].Program}, desktop->Started[0].Arguments, none});
     second.Show();
     second.Timer1Timer();
     EXPECT_TRUE(second.NotRemoved().empty()) << second.NotRemoved().front();
@@ -235,6 +236,36 @@ TEST_F(Installation, TheInstalledUninstallerRemovesEveryListedFileAndKeepsFolder
   EXPECT_EQ(FilesBelow(target), (std::vector<std::string>{"LibAV/mine.txt", "Setup.ini"}));
   EXPECT_FALSE(fs::exists(home->Data / "applications" / "Tarnivo"));
   EXPECT_FALSE(fs::exists(home->Data / "desktop-directories" / "Tarnivo.directory"));
+}
+
+// Without /proc (an empty one mounted over it, as in a bare container) the setup installs as with
+// it: every file is written into the folder the walk holds open through that folder's descriptor,
+// never through a name under /proc, and the installed uninstaller takes it all away again. The
+// mount is made in a mount namespace of the test's own: the test runs itself again under unshare.
+TEST_F(Installation, WithoutProcEveryFileIsInstalledAndRemovedAgain) {
+  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE"))
+    return mount_namespace::RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
+  if (std::string why; !mount_namespace::InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
+  AsUser admin(true);
+  const mount_namespace::TEmptyProc proc;
+  if (!proc.Mounted()) GTEST_SKIP() << "no empty /proc can be mounted here: " << proc.Why();
+  {
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, target);
+    ASSERT_EQ(form.CurrentPage(), form.Panel6);
+    ASSERT_TRUE(desktop->Boxes.empty()) << desktop->Boxes[0].Text.toStdString();
+  }
+  for (const setup::TPayloadEntry& e : setup::EmbeddedPayload())
+    EXPECT_TRUE(ReadFile(target / e.Name) == ReadFile(fs::path(TARNIVO_PROGRAM_DIR) / e.Name)) << e.Name;
+  std::vector<std::string> expected{"Pellimor Uninstall"};
+  for (const std::string& l : ExpectedPayloadLines(target)) expected.push_back(l);
+  expected.push_back((home->Desktop / "Tarnivo.desktop").string());
+  expected.push_back((target / "Uninstall.txt").string());
+  EXPECT_EQ(CrLfLines(ReadFile(target / "Uninstall.txt")), expected);
+
+  RunTheInstalledUninstaller();
+  EXPECT_EQ(FilesBelow(target), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(home->Desktop / "Tarnivo.desktop"));
 }
 
 // A desktop folder named in Latin-1 ("Bureau" with an e acute): the list names the launcher by the

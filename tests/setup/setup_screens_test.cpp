@@ -54,7 +54,7 @@ TEST(Screens, EverySetupPageAndTheUninstallWindow) {
   // The uninstaller's second run, just before it removes the files.
   std::filesystem::path folder = home.Root / "copy";
   install_test::WriteFile(folder / "Uninstall.txt", "Pellimor Uninstall\r\n/opt/Tarnivo/Tarnivo\r\n");
-  uninstall::TForm1 status({folder / uninstall::kTempCopyName, {}, [] { return std::vector<os::TProcessEntry>{}; }});
+  uninstall::TForm1 status({{folder / uninstall::kTempCopyName}, {}, [] { return std::vector<os::TProcessEntry>{}; }});
   status.Show();
   status.Label30->SetCaption(QStringLiteral("/opt/Tarnivo/Tarnivo"));
   status.ProgressBar1->setRange(1, 14);

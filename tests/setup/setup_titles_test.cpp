@@ -59,17 +59,17 @@ TEST(Titles, TheSetupAndTheUninstallerShowTheirCaptionsAlone) {
   install_test::WriteFile(install / "Uninstall.txt", "Pellimor Uninstall\r\n");
   // The first run's question, answered No.
   EXPECT_EQ(TitlesOfBoxes(tip, [&] {
-              uninstall::TForm1 first({install / "Uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+              uninstall::TForm1 first({{install / "Uninstall"}, {}, [] { return std::vector<os::TProcessEntry>{}; }});
             }),
             tip);
   // The second run's window, and its report of a list it cannot use.
-  uninstall::TForm1 second({install / "uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+  uninstall::TForm1 second({{install / "uninstall"}, {}, [] { return std::vector<os::TProcessEntry>{}; }});
   second.Show();
   EXPECT_EQ(titles::ShownTitle(second, "Tarnivo Uninstall"), "Tarnivo Uninstall");
   second.Timer1.SetEnabled(false);
   install_test::WriteFile(install / "Uninstall.txt", "not a list\r\n");
   EXPECT_EQ(TitlesOfBoxes(uninstaller, [&] {
-              uninstall::TForm1 broken({install / "uninstall", {}, [] { return std::vector<os::TProcessEntry>{}; }});
+              uninstall::TForm1 broken({{install / "uninstall"}, {}, [] { return std::vector<os::TProcessEntry>{}; }});
             }),
             uninstaller);
 }

@@ -100,7 +100,8 @@ protected:
     return path;
   }
 
-  // The copy started from a private folder directly in base, holding both originals' bytes.
+  // The copy started from a private folder directly in base, holding both originals' bytes, and
+  // named by the base's path without links.
   void ExpectCopyIn(const TCopyOutcome& outcome, const AnsweredStarts& starts, const fs::path& base) const {
     ASSERT_TRUE(outcome.Started);
     ASSERT_EQ(starts.Started.size(), 1u);
@@ -108,7 +109,7 @@ protected:
     EXPECT_EQ(copy, outcome.Copy);
     EXPECT_GE(starts.Started[0].ProgramFd, 0);  // started through its descriptor, not its name
     EXPECT_EQ(copy.filename(), "IrvelUtemp");
-    EXPECT_EQ(copy.parent_path().parent_path(), base);
+    EXPECT_EQ(copy.parent_path().parent_path(), fs::canonical(base));
     EXPECT_EQ(starts.Started[0].Arguments, std::vector<std::string>{install.string()});
     const Mode folder = ModeOf(copy.parent_path());
     EXPECT_EQ(folder.owner, geteuid());

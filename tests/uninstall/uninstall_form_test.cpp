@@ -31,7 +31,8 @@
 #include "answer_boxes.h"
 #include "install_env.h"
 #include "os/program_start.h"
-#include "own_program.h"
+#include "mount_namespace.h"
+#include "os/own_program.h"
 #include "test_app.h"
 #include "uninstall_form.h"
 
@@ -39,42 +40,12 @@ namespace fs = std::filesystem;
 using namespace install_test;
 using uninstall::TForm1;
 using uninstall::TUninstallRun;
+using mount_namespace::InAMountNamespaceOfOurOwn;
+using mount_namespace::RunAgainInAMountNamespace;
 
 namespace {
 
 std::vector<os::TProcessEntry> NoConverter() { return {{1, "init"}, {2, "Uninstall"}}; }
-
-// Runs the test on hand again, in a mount namespace of its own with the variable marker set, so
-// that it may mount there what the machine must not see; its outcome there is this test's. Where
-// no namespace can be made, or the run there skipped, the test is skipped with the reason.
-void RunAgainInAMountNamespace(const char* marker) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string self = std::string(info->test_suite_name()) + "." + info->name();
-  std::string output;
-  const int rc = RunCommand("unshare --mount --propagation private env " + std::string(marker) + "=1 " +
-                                Quoted(fs::read_symlink("/proc/self/exe")) + " --gtest_filter=" + self,
-                            &output);
-  if (output.find("[==========]") == std::string::npos) GTEST_SKIP() << "no mount namespace of our own: " << output;
-  if (rc == 0 && output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
-  EXPECT_EQ(rc, 0) << output;
-}
-
-// True when this process is in a mount namespace of its own, not its parent's: only then may a
-// test mount over what the machine uses. Otherwise why says what was found.
-bool InAMountNamespaceOfOurOwn(std::string& why) {
-  std::error_code own, parent;
-  const fs::path mine = fs::read_symlink("/proc/self/ns/mnt", own);
-  const fs::path theirs = fs::read_symlink("/proc/" + std::to_string(getppid()) + "/ns/mnt", parent);
-  if (own || parent) {
-    why = "the mount namespaces cannot be compared: " + (own ? own : parent).message();
-    return false;
-  }
-  if (mine == theirs) {
-    why = "this process shares its parent's mount namespace " + mine.string();
-    return false;
-  }
-  return true;
-}
 
 // Every box shown, for a failure message.
 std::string BoxTexts(const AnsweredDesktop& desktop) {
@@ -111,7 +82,7 @@ protected:
     return text + (install / "Uninstall.txt").string() + "\r\n";
   }
 
-  TUninstallRun FirstRun() { return {install / "Uninstall", {}, NoConverter}; }
+  TUninstallRun FirstRun() { return {{install / "Uninstall"}, {}, NoConverter}; }
 
   // Runs the first run and returns the copy it started, as the second run sees itself.
   TUninstallRun CopyStarted(AnsweredDesktop& desktop) {
@@ -119,7 +90,7 @@ protected:
     EXPECT_TRUE(first.Ended());
     EXPECT_EQ(desktop.Started.size(), 1u);
     if (desktop.Started.empty()) return {};
-    return {desktop.Started[0].Program, desktop.Started[0].Arguments, NoConverter};
+    return {{desktop.Started[0].Program}, desktop.Started[0].Arguments, NoConverter};
   }
 
   // Shows the second run's window and lets its timer fire.
@@ -171,7 +142,7 @@ TEST_F(Uninstaller, ARunningTarnivoProcessIsRefusedAfterTheTimerAndTheListStays)
   ASSERT_TRUE(WaitUntil(runningFake));
 
   AnsweredDesktop desktop;
-  TForm1 form({install / "Uninstall", {}, os::ProcessSnapshot});
+  TForm1 form({{install / "Uninstall"}, {}, os::ProcessSnapshot});
   EXPECT_FALSE(form.Ended());
   EXPECT_TRUE(form.ConverterRunning);
   EXPECT_TRUE(form.Aborted);
@@ -199,14 +170,14 @@ TEST_F(Uninstaller, TheFirstRunCopiesItselfAndTheListIntoAPrivateFolderAndStarts
   WriteFile(install / "Uninstall.txt", List());
   AnsweredDesktop desktop;
   TUninstallRun copy = CopyStarted(desktop);
-  ASSERT_FALSE(copy.OwnPath.empty());
-  EXPECT_EQ(copy.OwnPath.filename(), "IrvelUtemp");
-  fs::path folder = copy.OwnPath.parent_path();
+  ASSERT_FALSE(copy.Own.Path.empty());
+  EXPECT_EQ(copy.Own.Path.filename(), "IrvelUtemp");
+  fs::path folder = copy.Own.Path.parent_path();
   EXPECT_EQ(folder.parent_path(), home->Temp);
   struct stat st {};
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(ReadFile(copy.OwnPath), ReadFile(install / "Uninstall"));
+  EXPECT_EQ(ReadFile(copy.Own.Path), ReadFile(install / "Uninstall"));
   EXPECT_EQ(ReadFile(folder / "Uninstall.txt"), ReadFile(install / "Uninstall.txt"));
   EXPECT_EQ(copy.Arguments, std::vector<std::string>{fs::canonical(install).string()});
   EXPECT_EQ(desktop.Boxes.size(), 1u);  // only the question
@@ -253,7 +224,7 @@ TEST_F(Uninstaller, TheSecondRunRemovesWhatTheListNamesInsideTheFolderAndReports
   EXPECT_FALSE(fs::exists(home->Desktop / "Tarnivo.desktop"));
   EXPECT_EQ(ReadFile(outside), "keep me");
   // The copy, the list's copy and their folder went as soon as the list was read.
-  EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
+  EXPECT_FALSE(fs::exists(run.Own.Path.parent_path()));
   EXPECT_TRUE(fs::is_empty(home->Temp));
 
   EXPECT_EQ(second.NotRemoved(), (std::vector<std::string>{outside, install.string() + "/../../outside/precious",
@@ -328,20 +299,22 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     setenv("XDG_DATA_HOME", home->Data.c_str(), 1);
     AnsweredDesktop desktop;
     TUninstallRun run = CopyStarted(desktop);
-    ASSERT_FALSE(run.OwnPath.empty());
-    WriteFile(run.OwnPath.parent_path() / "Uninstall.txt", c.list);
+    ASSERT_FALSE(run.Own.Path.empty());
+    WriteFile(run.Own.Path.parent_path() / "Uninstall.txt", c.list);
     {
       TForm1 second(run);
       EXPECT_EQ(second.ListBox1.empty() ? "" : second.ListBox1.front(), second.Aborted ? "" : "Pellimor Uninstall");
-      EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));  // before anything waits on the user
+      EXPECT_FALSE(fs::exists(run.Own.Path.parent_path()));  // before anything waits on the user
       c.run(second);
       EXPECT_TRUE(second.Ended());
     }
-    EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
+    EXPECT_FALSE(fs::exists(run.Own.Path.parent_path()));
     EXPECT_TRUE(fs::is_empty(home->Temp));
   }
 
   // Not a private folder of the first run: elsewhere, open to others, or holding something more.
+  // Whoever could have put the first two there could have put their list in them: they are refused
+  // before a list is read, and nothing in them is touched.
   WriteFile(install / "Uninstall.txt", List());
   fs::path elsewhere = home->Root / "Tarnivo-abcdef";
   fs::path open = home->Temp / "Tarnivo-ghijkl";
@@ -353,15 +326,44 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
   fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   AnsweredDesktop desktop;
   TUninstallRun crowded = CopyStarted(desktop);
-  ASSERT_FALSE(crowded.OwnPath.empty());
-  WriteFile(crowded.OwnPath.parent_path() / "Uninstall.txt", "no marker\r\n");
-  WriteFile(crowded.OwnPath.parent_path() / "someone else's", "x");
-  for (const fs::path& program : {elsewhere / "IrvelUtemp", open / "IrvelUtemp", crowded.OwnPath}) {
-    TForm1 second({program, {install.string()}, NoConverter});
+  ASSERT_FALSE(crowded.Own.Path.empty());
+  WriteFile(crowded.Own.Path.parent_path() / "Uninstall.txt", "no marker\r\n");
+  WriteFile(crowded.Own.Path.parent_path() / "someone else's", "x");
+  // A copy named through a link: whoever owns the link may point it at a folder of theirs.
+  AnsweredDesktop linkDesktop;
+  TUninstallRun linked = CopyStarted(linkDesktop);
+  ASSERT_FALSE(linked.Own.Path.empty());
+  const fs::path tempLink = home->Root / "temp link";
+  fs::create_directory_symlink(home->Temp, tempLink);
+  const fs::path throughLink = tempLink / linked.Own.Path.parent_path().filename() / "IrvelUtemp";
+  const struct {
+    fs::path program;
+    const char* refusal;  // null: the list is read
+  } copies[] = {
+      {elsewhere / "IrvelUtemp", "it is in no folder the uninstaller makes its copy in"},
+      {open / "IrvelUtemp", "it is not closed to other users"},
+      {throughLink, "its path passes through a link"},
+      {crowded.Own.Path, nullptr},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.program);
+    AnsweredDesktop answers;
+    TForm1 second({{c.program}, {install.string()}, NoConverter});
+    EXPECT_TRUE(second.Aborted);
+    ASSERT_EQ(answers.Boxes.size(), 1u) << BoxTexts(answers);
+    EXPECT_EQ(answers.Boxes[0].Text.startsWith(QStringLiteral("Uninstall error!\r") +
+                                               QString::fromStdString(c.program.parent_path().string()) +
+                                               QString::fromUtf8(c.refusal ? ": " : "/Uninstall.txt: ")),
+              true)
+        << answers.Boxes[0].Text.toStdString();
+    if (c.refusal) {
+      EXPECT_TRUE(answers.Boxes[0].Text.endsWith(QString::fromUtf8(c.refusal))) << answers.Boxes[0].Text.toStdString();
+    }
   }
-  EXPECT_EQ(FilesBelow(elsewhere), std::vector<std::string>{"IrvelUtemp"});
-  EXPECT_EQ(FilesBelow(open), std::vector<std::string>{"IrvelUtemp"});
-  EXPECT_EQ(FilesBelow(crowded.OwnPath.parent_path()), std::vector<std::string>{"someone else's"});
+  EXPECT_EQ(FilesBelow(elsewhere), (std::vector<std::string>{"IrvelUtemp", "Uninstall.txt"}));
+  EXPECT_EQ(FilesBelow(open), (std::vector<std::string>{"IrvelUtemp", "Uninstall.txt"}));
+  EXPECT_EQ(FilesBelow(linked.Own.Path.parent_path()), (std::vector<std::string>{"IrvelUtemp", "Uninstall.txt"}));
+  EXPECT_EQ(FilesBelow(crowded.Own.Path.parent_path()), std::vector<std::string>{"someone else's"});
 }
 
 TEST_F(Uninstaller, AListWithOnlyTheMarkerSendsTheGroupCommandAndRemovesNothing) {
@@ -389,16 +391,16 @@ TEST_F(Uninstaller, AnUnusableListIsAnErrorAndItsCopyIsRemoved) {
     WriteFile(install / "Uninstall.txt", List());
     AnsweredDesktop desktop;
     TUninstallRun run = CopyStarted(desktop);
-    ASSERT_FALSE(run.OwnPath.empty());
-    WriteFile(run.OwnPath.parent_path() / "Uninstall.txt", c.list);
+    ASSERT_FALSE(run.Own.Path.empty());
+    WriteFile(run.Own.Path.parent_path() / "Uninstall.txt", c.list);
     TForm1 second(run);
     EXPECT_TRUE(second.Aborted);
     EXPECT_TRUE(second.Ended());  // the program does not wait on a window that has nothing to do
     ASSERT_EQ(desktop.Boxes.size(), 2u);
     EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!\r") +
-                                         QString::fromStdString((run.OwnPath.parent_path() / "Uninstall.txt").string()) +
+                                         QString::fromStdString((run.Own.Path.parent_path() / "Uninstall.txt").string()) +
                                          QStringLiteral(": ") + QString::fromUtf8(c.why));
-    EXPECT_FALSE(fs::exists(run.OwnPath.parent_path() / "Uninstall.txt"));
+    EXPECT_FALSE(fs::exists(run.Own.Path.parent_path() / "Uninstall.txt"));
     second.Show();
     second.Timer1Timer();  // aborted: nothing happens
     EXPECT_EQ(desktop.Boxes.size(), 2u);
@@ -418,14 +420,14 @@ TEST_F(Uninstaller, AGroupServiceThatDoesNotAnswerStopsBeforeAnythingIsRemoved) 
   EXPECT_EQ(desktop.Boxes.back().Text, QStringLiteral("Can not delete program item,Uninstall not be complete."));
   EXPECT_TRUE(fs::exists(install / "Tarnivo"));
   // The list's copy went with the copy's folder, as soon as the list was read.
-  EXPECT_FALSE(fs::exists(run.OwnPath.parent_path()));
+  EXPECT_FALSE(fs::exists(run.Own.Path.parent_path()));
 }
 
 TEST_F(Uninstaller, UnderAnotherNameItIsTheSecondRunInItsOwnFolder) {
   WriteFile(install / "Uninstall.txt", List());
   fs::copy_file(install / "Uninstall", install / "uninstall");
   AnsweredDesktop desktop;
-  TForm1 form({install / "uninstall", {}, NoConverter});
+  TForm1 form({{install / "uninstall"}, {}, NoConverter});
   EXPECT_TRUE(form.SecondRun());
   EXPECT_TRUE(desktop.Boxes.empty());  // no question in the second run
   RunTimer(form);
@@ -489,7 +491,7 @@ TEST_F(Uninstaller, AListThatIsNotAPlainFileOfItsOwnIsRefusedByBothRuns) {
       AnsweredDesktop desktop;
       bool ended = false;
       WithWatchdog([&] {
-        TForm1 form(firstRun ? FirstRun() : TUninstallRun{install / "uninstall", {}, NoConverter});
+        TForm1 form(firstRun ? FirstRun() : TUninstallRun{{install / "uninstall"}, {}, NoConverter});
         ended = form.Ended();
         form.Show();
         form.Timer1Timer();  // refused: nothing happens
@@ -540,7 +542,7 @@ TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
   static char name[] = "Uninstall";
   static char* argv[] = {name, nullptr};
   TUninstallRun run = uninstall::CurrentRun(1, argv);  // this test program, as the kernel runs it
-  run.OwnPath = install / "Uninstall";
+  run.Own.Path = install / "Uninstall";
   run.Processes = NoConverter;
   AnsweredDesktop desktop;
   TForm1 first(run);
@@ -549,53 +551,11 @@ TEST_F(Uninstaller, TheCopyHoldsTheRunningProgramNotTheFileAtItsName) {
   EXPECT_TRUE(copy == ReadFile("/proc/self/exe")) << copy.size() << " bytes copied";
 }
 
-// Which file the program is without /proc: the path the kernel ran, resolved as the kernel
-// resolved it, whatever the first argument says; a program started through a descriptor by the
-// path its starter named; nothing where that path names no program.
-TEST_F(Uninstaller, WithoutProcTheProgramIsThePathTheKernelRan) {
-  const fs::path root = home->Root, program = fs::canonical(install / "Uninstall");
-  fs::create_directories(root / "links");
-  fs::create_symlink(install / "Uninstall", root / "links" / "Uninstall");
-  fs::create_directory_symlink(install, root / "linked");
-  fs::create_directory_symlink(install / "LibAV", root / "up");
-  const std::string full = (install / "Uninstall").string(), gone = (root / "gone" / "Uninstall").string();
-  const std::string link = (root / "links" / "Uninstall").string(), viaFolder = (root / "linked" / "Uninstall").string();
-  const std::string folder = (install / "LibAV").string();
-  const struct {
-    const char* name;
-    const char* execFn;  // null: the kernel recorded none
-    fs::path start;
-    const char* startedAs;
-    std::optional<fs::path> found;  // none: not known
-    fs::path shown;                 // what the reports name when it is not known
-  } cases[] = {
-      {"a full path", full.c_str(), root, "Uninstall", program, {}},
-      {"a full path, started under another name", full.c_str(), root, "/elsewhere/Uninstall", program, {}},
-      {"a relative path, from the working folder at the start", "My Programs/Tarnivo/Uninstall", root, "Uninstall",
-       program, {}},
-      {"a link to the program", link.c_str(), root, "Uninstall", program, {}},
-      {"a link to its folder", viaFolder.c_str(), root, "Uninstall", program, {}},
-      {"\"..\" after a link is the parent of where it led", "up/../Uninstall", root, "Uninstall", program, {}},
-      {"started through a descriptor, by the path it was named", "/dev/fd/3", root, full.c_str(), program, {}},
-      {"started through a descriptor under a bare name", "/dev/fd/3", root, "IrvelUtemp", std::nullopt, "IrvelUtemp"},
-      {"a path that names nothing", gone.c_str(), root, "Uninstall", std::nullopt, gone},
-      {"a path that names a folder", folder.c_str(), root, "Uninstall", std::nullopt, folder},
-      {"no path recorded", nullptr, root, "Uninstall", std::nullopt, "Uninstall"},
-      {"a relative path without the working folder", "Uninstall", {}, "Uninstall", std::nullopt, "Uninstall"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const uninstall::TOwnProgram own = uninstall::ProgramExecuted(c.execFn, c.start, c.startedAs);
-    EXPECT_TRUE(own.Image.empty());
-    EXPECT_EQ(own.Path, c.found ? *c.found : c.shown);
-    EXPECT_EQ(own.Unknown, c.found ? "" : uninstall::kOwnProgramUnknown);
-  }
-}
-
 // Without /proc (an empty one mounted over it, as in a bare container) the kernel's link to the
-// program cannot be read: the program is the file the kernel was asked to run, however the shell
-// found it and whatever first argument it gave, and that file is copied; never a file of the name
-// in the working folder, nor another installation that PATH holds. The mount is made in a mount
+// program cannot be read: the program is the file the kernel was asked to run by its full path,
+// however the shell found it and whatever first argument it gave, and that file is copied; never a
+// file of the name in the working folder, nor another installation that PATH holds. A relative
+// start names a file from a working folder that may have been moved since: it is refused. The mount is made in a mount
 // namespace of the test's own: the test runs itself again under unshare. The runs are made by a
 // probe that finds its own file as the uninstaller does, installed as the uninstaller.
 TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
@@ -629,9 +589,8 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   const std::string shellVariables = "INSTALL=" + Quoted(install) + " OTHER=" + Quoted(other) +
                                      " LINKS=" + Quoted(home->Root / "links") + " LINKED=" + Quoted(home->Root / "linked") +
                                      " REPORT=" + Quoted(report);
-  if (mount("tmpfs", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0555") != 0)
-    GTEST_SKIP() << "no empty /proc can be mounted here: " << std::strerror(errno);
-  const std::unique_ptr<const char, int (*)(const char*)> unmount("/proc", ::umount);
+  const mount_namespace::TEmptyProc proc;
+  if (!proc.Mounted()) GTEST_SKIP() << "no empty /proc can be mounted here: " << proc.Why();
 
   // What the probe says of itself: its file, where its bytes are read and why the file is not known.
   const auto reported = [](const std::string& text) {
@@ -644,16 +603,23 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   const struct {
     const char* name;
     fs::path working;
-    const char* start;  // as bash runs it
+    const char* start;   // as bash runs it
+    const char* shown;   // null: the program is known; else the name the refusal gives
   } cases[] = {
-      {"a full path", decoy, R"(exec "$INSTALL/Uninstall" "$REPORT")"},
-      {"a relative path", home->Root, R"(exec "My Programs/Tarnivo/Uninstall" "$REPORT")"},
-      {"a bare name on PATH", decoy, R"(PATH="/nonexistent:$INSTALL:$PATH"; exec Uninstall "$REPORT")"},
+      {"a full path", decoy, R"(exec "$INSTALL/Uninstall" "$REPORT")", nullptr},
+      {"a bare name on PATH", decoy, R"(PATH="/nonexistent:$INSTALL:$PATH"; exec Uninstall "$REPORT")", nullptr},
       {"another name, another installation on PATH", decoy,
-       R"(PATH="$OTHER:$PATH"; exec -a Uninstall "$INSTALL/Uninstall" "$REPORT")"},
-      {"a PATH entry holding a link to the program", decoy, R"(PATH="$LINKS:$PATH"; exec Uninstall "$REPORT")"},
-      {"a PATH entry that is a link to its folder", decoy, R"(PATH="$LINKED:$PATH"; exec Uninstall "$REPORT")"},
-      {"a relative PATH entry", home->Root, R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall "$REPORT")"},
+       R"(PATH="$OTHER:$PATH"; exec -a Uninstall "$INSTALL/Uninstall" "$REPORT")", nullptr},
+      {"a PATH entry holding a link to the program", decoy, R"(PATH="$LINKS:$PATH"; exec Uninstall "$REPORT")", nullptr},
+      {"a PATH entry that is a link to its folder", decoy, R"(PATH="$LINKED:$PATH"; exec Uninstall "$REPORT")", nullptr},
+      // bash itself gives the kernel a full path for a relative one, from its working folder.
+      {"a relative path, made full by bash", home->Root, R"(exec "My Programs/Tarnivo/Uninstall" "$REPORT")", nullptr},
+      {"a relative PATH entry, made full by bash", home->Root,
+       R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall "$REPORT")", nullptr},
+      {"a relative path, as sh passes it on", home->Root,
+       R"(exec sh -c 'exec "My Programs/Tarnivo/Uninstall" "$0"' "$REPORT")", "My Programs/Tarnivo/Uninstall"},
+      {"a relative PATH entry, as env finds it", home->Root, R"(PATH="My Programs/Tarnivo:$PATH" exec env Uninstall "$REPORT")",
+       "My Programs/Tarnivo/Uninstall"},
   };
   fs::path copy;
   for (const auto& c : cases) {
@@ -664,15 +630,22 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
               0)
         << output;
     const std::vector<std::string> own = reported(ReadFile(report));
-    EXPECT_EQ(own[0], program.string()) << output;
+    EXPECT_EQ(own[0], c.shown ? std::string(c.shown) : program.string()) << output;
     EXPECT_EQ(own[1], "") << "no /proc/self/exe to read";
-    EXPECT_EQ(own[2], "");
-    TUninstallRun run{own[0], {}, NoConverter};
-    run.OwnPathUnknown = own[2];
+    EXPECT_EQ(own[2], c.shown ? os::kOwnProgramUnknown : "");
+    TUninstallRun run{{own[0], {}, own[2]}, {}, NoConverter};
     AnsweredDesktop desktop;
     {
       TForm1 first(run);
       EXPECT_TRUE(first.Ended());
+    }
+    if (c.shown) {
+      // The question, then the refusal; nothing is copied or started.
+      ASSERT_EQ(desktop.Boxes.size(), 2u) << BoxTexts(desktop);
+      EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!\r") + QString::fromUtf8(c.shown) +
+                                           QStringLiteral(": its own program cannot be found without /proc"));
+      EXPECT_TRUE(desktop.Started.empty());
+      continue;
     }
     ASSERT_EQ(desktop.Boxes.size(), 1u) << BoxTexts(desktop);  // only the question
     ASSERT_EQ(desktop.Started.size(), 1u);
@@ -699,7 +672,7 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
     EXPECT_EQ(own[0], fs::canonical(copy).string());
     EXPECT_EQ(own[2], "");
     AnsweredDesktop desktop;
-    TForm1 second({own[0], {install.string()}, NoConverter});
+    TForm1 second({{own[0], {}, own[2]}, {install.string()}, NoConverter});
     ASSERT_TRUE(second.SecondRun());
     ASSERT_FALSE(second.Aborted) << BoxTexts(desktop);
     RunTimer(second);
@@ -726,9 +699,8 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   for (const auto& c : unknown) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(chdir(decoy.c_str()), 0);
-    const uninstall::TOwnProgram own = uninstall::ProgramExecuted(nullptr, decoy, c.startedAs);
-    TUninstallRun run{own.Path, {}, NoConverter};
-    run.OwnPathUnknown = own.Unknown;
+    const os::TOwnProgram own = os::ProgramExecuted(nullptr, c.startedAs);
+    TUninstallRun run{own, {}, NoConverter};
     AnsweredDesktop desktop;
     {
       TForm1 form(run);
@@ -957,7 +929,7 @@ TEST_F(Uninstaller, TheBoxesOfTheHiddenWindowOpenInTheMiddleOfTheScreen) {
   std::vector<BoxPlace> places = PlacesOfBoxes([&] {
     TForm1 first(FirstRun());  // no list: the question, then "Uninstall error!"
     WriteFile(install / "Uninstall.txt", "not a list\r\n");
-    TForm1 second({install / "uninstall", {}, NoConverter});
+    TForm1 second({{install / "uninstall"}, {}, NoConverter});
   });
   ASSERT_EQ(places.size(), 3u);
   for (const BoxPlace& p : places) {
@@ -976,12 +948,12 @@ TEST_F(Uninstaller, TheWindowAndTheBoxesItOwnsOpenInTheMiddleOfTheScreen) {
   std::vector<BoxPlace> places;
   std::vector<QRect> windows;
   places = PlacesOfBoxes([&] {
-    TForm1 refusing({install / "Uninstall", {}, converter});
+    TForm1 refusing({{install / "Uninstall"}, {}, converter});
     refusing.Show();
     windows.push_back(refusing.frameGeometry());
     refusing.Timer1Timer();
     fs::copy_file(install / "Uninstall", install / "uninstall");
-    TForm1 removing({install / "uninstall", {}, NoConverter});
+    TForm1 removing({{install / "uninstall"}, {}, NoConverter});
     removing.Show();
     windows.push_back(removing.frameGeometry());
     removing.Timer1Timer();

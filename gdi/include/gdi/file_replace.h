@@ -40,3 +40,8 @@ void ReplaceFile(const std::filesystem::path& target, const std::function<void(T
 // False, with ec set to the reason and the temporary file removed, on failure.
 bool ReplaceFile(const std::filesystem::path& target, std::string_view bytes,
                  std::optional<std::filesystem::perms> mode, std::error_code& ec);
+
+// The same for the file name in the folder that folderFd holds open: the temporary file is made,
+// and renamed over the name, in that folder, whatever its path leads to meanwhile.
+bool ReplaceFileAt(int folderFd, const std::filesystem::path& name, std::string_view bytes,
+                   std::optional<std::filesystem::perms> mode, std::error_code& ec);

@@ -35,16 +35,20 @@ std::vector<std::string> SplitListLines(const std::string& text) {
 
 bool HasListMarker(const std::vector<std::string>& lines) { return !lines.empty() && lines.front() == kListMarker; }
 
-std::string InstallListText(const std::vector<std::string>& lines) {
+std::optional<std::string> InstallListText(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines)
-    if (line.find_first_of("\r\n") == std::string::npos) text += line + "\r\n";
+  for (const std::string& line : lines) {
+    if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    text += line + "\r\n";
+  }
   return text;
 }
 
-TInstallListText ReadInstallList(const fs::path& path) {
+TInstallListText ReadInstallList(const fs::path& path) { return ReadInstallListAt(AT_FDCWD, path.string()); }
+
+TInstallListText ReadInstallListAt(int folderFd, const std::string& name) {
   TInstallListText list;
-  TFileBytes file = ReadRegularFile(path, kLargestList, TLinkAtName::Refused, "it is larger than any install list");
+  TFileBytes file = ReadRegularFileAt(folderFd, name, kLargestList, TLinkAtName::Refused, "it is larger than any install list");
   if (!file.Read) {
     list.Refusal = std::move(file.Refusal);
     return list;
@@ -113,12 +117,6 @@ std::optional<TListedFile> CheckListedPath(const TRemovalScope& scope, const std
                        std::vector<std::string>(parts.begin() + static_cast<std::ptrdiff_t>(n) + 1, parts.end())};
   }
   return std::nullopt;
-}
-
-fs::path TListedFolder::Path() const {
-  // The kernel's own name of the open folder: looked up through it, a name below it is found in
-  // that very folder, not by its path.
-  return fd_ ? fs::path("/proc/self/fd") / std::to_string(fd_.Get()) : fs::path();
 }
 
 namespace {

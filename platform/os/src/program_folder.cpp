@@ -4,14 +4,14 @@
 #include <cctype>
 #include <system_error>
 
+#include "os/own_program.h"
+
 namespace os {
 namespace fs = std::filesystem;
 
 fs::path ProgramFolder() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec);
-  return exe.parent_path();
+  const TOwnProgram own = RunningProgram(nullptr);
+  return own.Known() ? own.Path.parent_path() : fs::path();
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& folder) {

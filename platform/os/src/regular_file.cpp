@@ -12,9 +12,14 @@ namespace os {
 
 TFileBytes ReadRegularFile(const std::filesystem::path& path, std::size_t largest, TLinkAtName link,
                            const std::string& tooLargeReason) {
+  return ReadRegularFileAt(AT_FDCWD, path, largest, link, tooLargeReason);
+}
+
+TFileBytes ReadRegularFileAt(int folderFd, const std::filesystem::path& path, std::size_t largest, TLinkAtName link,
+                             const std::string& tooLargeReason) {
   TFileBytes file;
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (link == TLinkAtName::Refused ? O_NOFOLLOW : 0);
-  const int fd = ::open(path.c_str(), flags);
+  const int fd = ::openat(folderFd, path.c_str(), flags);
   if (fd < 0) {
     const int error = errno;
     file.Refusal = error == ELOOP && link == TLinkAtName::Refused ? "it is a link"

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (folder.Fd() < 0) continue;
     // Where the walk ended, as the kernel sees it, and every folder on the way, looked at again.
     std::error_code ec;
-    fs::path reached = fs::read_symlink(folder.Path(), ec);
+    fs::path reached = fs::read_symlink("/proc/self/fd/" + std::to_string(folder.Fd()), ec);
     if (ec || !Inside(reached.string(), in)) Finding("the walk ended outside the installation folder", line);
     struct stat named {};
     const bool there = lstat((reached / file->Parts.back()).c_str(), &named) == 0;

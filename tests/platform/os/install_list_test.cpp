@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 
+#include "gdi/file_replace.h"
 #include "hostile_install_tree.h"
 
 namespace fs = std::filesystem;
@@ -53,21 +54,20 @@ std::string ListOfSize(std::size_t size) {
 
 TEST(InstallList, TheTextEndsEveryLineWithCrLfAndKeepsItsBytesAsTheyAre) {
   const std::vector<std::string> lines{kListMarker, "/opt/caf\xE9/Tarnivo", "/opt/caf\xE9/Uninstall.txt"};
-  const std::string text = InstallListText(lines);
-  EXPECT_EQ(text, "Pellimor Uninstall\r\n/opt/caf\xE9/Tarnivo\r\n/opt/caf\xE9/Uninstall.txt\r\n");
-  EXPECT_EQ(SplitListLines(text), lines);
+  const std::optional<std::string> text = InstallListText(lines);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "Pellimor Uninstall\r\n/opt/caf\xE9/Tarnivo\r\n/opt/caf\xE9/Uninstall.txt\r\n");
+  EXPECT_EQ(SplitListLines(*text), lines);
 }
 
-// Whoever hands it a path, no line of the list can be split into two: a line holding a line
-// break is left out, and every other line stays in its place.
-TEST(InstallList, TheTextLeavesOutALineThatHoldsALineBreak) {
-  const std::vector<std::string> lines{kListMarker,      "/home/u/Desk\r/Tarnivo.desktop", "/opt/Tarnivo/Tarnivo",
-                                       "/home/u/De\nsk/Tarnivo.desktop", "/home/u/Desk\r\n", "\r",
-                                       "/opt/Tarnivo/Uninstall.txt"};
-  const std::string text = InstallListText(lines);
-  EXPECT_EQ(text, "Pellimor Uninstall\r\n/opt/Tarnivo/Tarnivo\r\n/opt/Tarnivo/Uninstall.txt\r\n");
-  EXPECT_EQ(SplitListLines(text),
-            (std::vector<std::string>{kListMarker, "/opt/Tarnivo/Tarnivo", "/opt/Tarnivo/Uninstall.txt"}));
+// Whoever hands it a path, no line of the list can be split into two, nor quietly left out: a
+// list with a line that holds a line break has no text at all.
+TEST(InstallList, AListWithALineThatHoldsALineBreakHasNoText) {
+  for (const char* line : {"/home/u/Desk\r/Tarnivo.desktop", "/home/u/De\nsk/Tarnivo.desktop", "/home/u/Desk\r\n", "\r"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(InstallListText({kListMarker, "/opt/Tarnivo/Tarnivo", line, "/opt/Tarnivo/Uninstall.txt"}));
+  }
+  EXPECT_TRUE(InstallListText({kListMarker, "/opt/Tarnivo/Tarnivo", "/opt/Tarnivo/Uninstall.txt"}));
 }
 
 TEST(InstallList, LinesEndAtCrLfLfOrCrAndTheMarkerMustBeTheWholeFirstLine) {
@@ -192,7 +192,6 @@ TEST_F(RemovalScope, TheWalkFollowsNoLinkBelowTheRootAndTellsWhatIsAtTheName) {
     const TListedFolder folder = WalkToListedFile({install_, c.parts});
     EXPECT_EQ(folder.State, c.state);
     EXPECT_EQ(folder.Fd() >= 0, c.reached);
-    EXPECT_EQ(folder.Path().empty(), !c.reached);
   }
   // The root itself is the user's: it may be named through a link.
   EXPECT_EQ(WalkToListedFile({root_ / "via" / "Tarnivo", {"LibAV", "libmyutil.so"}}).State, TListedState::File);
@@ -205,7 +204,8 @@ TEST_F(RemovalScope, WhatIsWrittenThroughTheWalkedFolderLandsThereAfterTheWayIsS
   // Between the walk and the write, LibAV becomes a link to the outside folder.
   fs::rename(install_ / "LibAV", install_ / "old LibAV");
   fs::create_directory_symlink(outside_, install_ / "LibAV");
-  WriteFile(folder.Path() / "new.so", "new");
+  std::error_code ec;
+  ASSERT_TRUE(ReplaceFileAt(folder.Fd(), "new.so", "new", std::nullopt, ec)) << ec.message();
   EXPECT_EQ(ReadFile(install_ / "old LibAV" / "new.so"), "new");
   EXPECT_FALSE(fs::exists(outside_ / "new.so"));
 }

@@ -2,12 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+
+#include "mount_namespace.h"
 
 namespace fs = std::filesystem;
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
   EXPECT_EQ(fs::canonical(os::ProgramFolder()), fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests"));
+}
+
+// Without /proc (an empty one mounted over it, as in a bare container) the folder is still the
+// program's, never the working folder: the program's video libraries, settings and help are found
+// there, and nothing is loaded or stored from wherever the user stands.
+TEST(ProgramFolder, WithoutProcItIsTheFolderOfTheFileTheKernelRanNotTheWorkingFolder) {
+  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE"))
+    return mount_namespace::RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
+  if (std::string why; !mount_namespace::InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
+  const fs::path tests = fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests");
+  const fs::path elsewhere = fs::path(TARNIVO_TEST_TMP) / "program_folder_elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere);
+  {
+    const mount_namespace::TEmptyProc proc;
+    if (!proc.Mounted()) GTEST_SKIP() << "no empty /proc can be mounted here: " << proc.Why();
+    EXPECT_EQ(os::ProgramFolder(), tests);  // started by its full path, as ctest starts it
+  }
+  fs::current_path(before);
 }
 
 TEST(ProgramFolder, TrailingSeparatorIsAddedOnce) {

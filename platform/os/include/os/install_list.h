@@ -31,8 +31,10 @@ bool HasListMarker(const std::vector<std::string>& lines);
 // The text of a list of these lines, the marker first as the setup builds it: every line, the last
 // one too, ends with CR LF, which SplitListLines takes apart again. The lines are bytes as they
 // stand: a path that is not UTF-8 is written as the system names it. A line that holds a CR or LF
-// itself is left out: it would come back as two lines, the second a path that was never written.
-std::string InstallListText(const std::vector<std::string>& lines);
+// itself has no text (std::nullopt): it would come back as two lines, the second a path that was
+// never written, and leaving it out would leave its file unlisted for good. Either way the
+// uninstaller would not remove it, so no such list is written at all.
+std::optional<std::string> InstallListText(const std::vector<std::string>& lines);
 
 // A list names a few dozen files; anything far larger is not one the setup wrote.
 inline constexpr std::size_t kLargestList = std::size_t{1} << 20;
@@ -50,6 +52,8 @@ struct TInstallListText {
 // bytes, whose first line is the marker. Nothing else is taken, so a list planted by someone who
 // can write the installation folder cannot block, exhaust or redirect the reader.
 TInstallListText ReadInstallList(const std::filesystem::path& path);
+// The same for the list of that name in the folder that folderFd holds open.
+TInstallListText ReadInstallListAt(int folderFd, const std::string& name);
 
 struct TRemovalScope {
   // The installation folder: the folder of the installation's own list, as an absolute path. The
@@ -91,14 +95,10 @@ class TListedFolder {
 public:
   TListedState State = TListedState::Failed;
 
-  // The open folder that holds the file; -1 when the walk did not reach it.
+  // The open folder that holds the file; -1 when the walk did not reach it. What is made or
+  // replaced through it (openat, renameat) lands in that folder and nowhere else, whatever is
+  // renamed or linked on the way meanwhile.
   int Fd() const { return fd_.Get(); }
-  // A name of the reached folder that stays bound to it while this lives, whatever is renamed or
-  // linked on the way meanwhile: what is made or replaced below it lands in that folder and
-  // nowhere else. It is the kernel's name for the open folder, under /proc: without /proc it
-  // names nothing, and a write through it fails rather than going elsewhere. Empty when the walk
-  // did not reach the folder.
-  std::filesystem::path Path() const;
 
 private:
   friend TListedFolder WalkToListedFile(const TListedFile& file);

@@ -5,7 +5,8 @@
 
 namespace os {
 
-// The folder of the running executable (read from /proc/self/exe).
+// The folder of the running program file (os/own_program.h); empty where that file is not known,
+// so that nothing is loaded from, read from or written to a folder that merely stands in for it.
 std::filesystem::path ProgramFolder();
 
 // The folder as text that always ends in the path separator, so that a file name can be appended.

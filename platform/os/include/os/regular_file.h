@@ -21,5 +21,8 @@ struct TFileBytes {
 // tooLargeReason. The size is checked again while reading, since the file may grow meanwhile.
 TFileBytes ReadRegularFile(const std::filesystem::path& path, std::size_t largest, TLinkAtName link,
                            const std::string& tooLargeReason);
+// The same for the file of that name in the folder that folderFd holds open.
+TFileBytes ReadRegularFileAt(int folderFd, const std::filesystem::path& name, std::size_t largest, TLinkAtName link,
+                             const std::string& tooLargeReason);
 
 }  // namespace os
