@@ -28,13 +28,23 @@ inline std::string ShellQuoted(const std::string& text) {
 
 // Runs the test on hand again, in a mount namespace of its own with the variable marker set, so
 // that it may mount there what the machine must not see; its outcome there is this test's. Where
-// no namespace can be made, or the run there skipped, the test is skipped with the reason.
-inline void RunAgainInAMountNamespace(const char* marker) {
+// no namespace can be made, or the run there skipped, the test is skipped with the reason. The
+// test program is started by its full path, or (startedAs "relative") by a relative one from its
+// own folder, with the variable kRelativeStart set.
+inline constexpr const char* kRelativeStart = "TARNIVO_RELATIVE_START";
+enum class TStart { FullPath, RelativePath };
+inline void RunAgainInAMountNamespace(const char* marker, TStart start = TStart::FullPath) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string command = "unshare --mount --propagation private env " + std::string(marker) + "=1 " +
-                              ShellQuoted(fs::read_symlink("/proc/self/exe").string()) + " --gtest_filter=" + self +
-                              " 2>&1";
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  // env starts the program by the path it is given, as it stands.
+  const std::string command =
+      (start == TStart::FullPath ? std::string()
+                                 : "cd " + ShellQuoted(program.parent_path().string()) + " && ") +
+      "unshare --mount --propagation private env " + std::string(marker) + "=1 " +
+      (start == TStart::FullPath ? ShellQuoted(program.string())
+                                 : std::string(kRelativeStart) + "=1 " + ShellQuoted("./" + program.filename().string())) +
+      " --gtest_filter=" + self + " 2>&1";
   std::string output;
   int rc = -1;
   if (FILE* pipe = popen(command.c_str(), "r")) {

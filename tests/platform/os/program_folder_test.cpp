@@ -15,10 +15,15 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
 
 // Without /proc (an empty one mounted over it, as in a bare container) the folder is still the
 // program's, never the working folder: the program's video libraries, settings and help are found
-// there, and nothing is loaded or stored from wherever the user stands.
+// there, and nothing is loaded or stored from wherever the user stands. Started by a relative path,
+// whose working folder may have been moved since, it is not known at all.
 TEST(ProgramFolder, WithoutProcItIsTheFolderOfTheFileTheKernelRanNotTheWorkingFolder) {
-  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE"))
-    return mount_namespace::RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
+  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE")) {
+    mount_namespace::RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE");
+    if (!HasFailure() && !IsSkipped())
+      mount_namespace::RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE", mount_namespace::TStart::RelativePath);
+    return;
+  }
   if (std::string why; !mount_namespace::InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
   const fs::path tests = fs::canonical(fs::path(TARNIVO_BUILD_DIR) / "tests");
   const fs::path elsewhere = fs::path(TARNIVO_TEST_TMP) / "program_folder_elsewhere";
@@ -28,7 +33,10 @@ TEST(ProgramFolder, WithoutProcItIsTheFolderOfTheFileTheKernelRanNotTheWorkingFo
   {
     const mount_namespace::TEmptyProc proc;
     if (!proc.Mounted()) GTEST_SKIP() << "no empty /proc can be mounted here: " << proc.Why();
-    EXPECT_EQ(os::ProgramFolder(), tests);  // started by its full path, as ctest starts it
+    if (std::getenv(mount_namespace::kRelativeStart))
+      EXPECT_EQ(os::ProgramFolder(), fs::path());
+    else
+      EXPECT_EQ(os::ProgramFolder(), tests);  // started by its full path, as ctest starts it
   }
   fs::current_path(before);
 }
