@@ -13,7 +13,8 @@
 // double quote, is written between double quotes; every other value is written as it is. Reading
 // takes one pair of quotes away only around such a text, so every value written reads back
 // exactly as written, and a file written before values were quoted ("dq3", "a b" or "" as the user
-// typed them) reads as it always did; only a value stored with blanks at its ends reads otherwise.
+// typed them) reads as it always did; only a value stored between quotes with blanks at the ends
+// inside them (" a"), or one whose inside is itself between quotes (""x""), reads otherwise.
 #include <filesystem>
 #include <string>
 #include <string_view>
