@@ -150,6 +150,14 @@ std::string DesktopOpenExec(const std::string& document) {
   return "sh -c " + DesktopExecArgument(doc.Setup + "exec xdg-open " + doc.Word);
 }
 
+std::string DesktopApplicationText(const std::string& name, std::vector<std::pair<std::string, std::string>> start) {
+  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
+  for (auto& key : start) keys.push_back(std::move(key));
+  keys.emplace_back("Terminal", "false");
+  keys.emplace_back("Categories", "AudioVideo;Video;");
+  return DesktopEntryText(keys);
+}
+
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys) {
   std::string text = "[Desktop Entry]\n";
   for (const auto& [key, value] : keys) text += key + "=" + DesktopEntryValue(Utf8Text(value)) + "\n";

@@ -9,11 +9,13 @@
 #include <cstdlib>
 
 #include "../../setup/install_env.h"
+#include "valid_desktop_entry.h"
 #include "os/desktop_entry.h"
 #include "os/desktop_launcher.h"
 #include "os/program_group.h"
 
 namespace fs = std::filesystem;
+using install_test::ExpectValidEntry;
 using install_test::Quoted;
 using install_test::ReadFile;
 using install_test::RunCommand;
@@ -23,14 +25,6 @@ using install_test::WriteFile;
 namespace {
 
 constexpr const char* kWebPage = "https://www.example.com/tarnivo/";
-
-void ExpectValidEntry(const fs::path& file) {
-  std::string output;
-  int rc = RunCommand("desktop-file-validate " + Quoted(file), &output);
-  EXPECT_EQ(rc, 0) << file << "\n" << output << "\n" << ReadFile(file);
-  // Empty, not only free of errors: the validator warns about lines that are not UTF-8.
-  EXPECT_EQ(output, "") << file << "\n" << ReadFile(file);
-}
 
 // A home whose PATH starts with a stand-in for the desktop's opener, and whose stand-ins write
 // what they were started with into records/<name>; gio runs with no session bus to talk to. All

@@ -36,6 +36,10 @@ std::vector<std::pair<std::string, std::string>> DesktopProgramKeys(const std::s
 // name's bytes written as printf's octal escapes.
 std::string DesktopOpenExec(const std::string& document);
 
+// The text of the entry named name that the keys start (DesktopProgramKeys, or an Exec of
+// DesktopOpenExec), with the keys the launcher and the menu entries share.
+std::string DesktopApplicationText(const std::string& name, std::vector<std::pair<std::string, std::string>> start);
+
 // The text of a desktop entry: a "[Desktop Entry]" group with the keys in the order given; the
 // values are made UTF-8 (Utf8Text) and escaped here, so no entry holds a line the loaders refuse.
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys);
