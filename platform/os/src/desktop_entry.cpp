@@ -42,6 +42,18 @@ bool IsUtf8(const std::string& text) {
   return wellFormed;
 }
 
+// Whether name can go into an entry as the text it is. The loaders read only UTF-8, and
+// desktop-file-validate refuses a control character in a string value. Only the tab is kept, which
+// it and GLib both take written "\t"; a line break is left to sh, as for a name that is not UTF-8,
+// not to each loader's reading of "\n" and "\r" inside an Exec's quotes. For the name Exec starts
+// (program), a '%' goes to sh too: GLib looks for the program under its name as the line spells
+// it, "%%" and all, though it reads "%%" in the arguments as the '%' it stands for.
+bool IsPlainName(const std::string& name, bool program) {
+  for (unsigned char c : name)
+    if ((c < 0x20 && c != '\t') || c == 0x7F || (program && c == '%')) return false;
+  return IsUtf8(name);
+}
+
 // printf's format for the bytes of value, to go between single quotes: ASCII whatever the bytes
 // are, as every byte but a few plain signs is a three-digit octal escape, which also keeps the
 // quote and printf's own '%' and '\' out of the way. A leading '-' is escaped too, or printf would
@@ -134,10 +146,11 @@ std::string Utf8Text(const std::string& text) {
 
 std::vector<std::pair<std::string, std::string>> DesktopProgramKeys(const std::string& program,
                                                                     const std::string& folder) {
-  if (IsUtf8(program) && IsUtf8(folder)) return {{"Exec", DesktopExecArgument(program)}, {"Path", folder}};
-  // The loaders take no other text than UTF-8, so the bytes of the names go in as sh's printf
-  // escapes, and sh goes to the folder itself in place of Path. cd -P, as the loaders' chdir()
-  // does not read ".." as a step back along the name either.
+  if (IsPlainName(program, true) && IsPlainName(folder, false))
+    return {{"Exec", DesktopExecArgument(program)}, {"Path", folder}};
+  // The bytes of the names go in as sh's printf escapes, ASCII that every loader takes, and sh
+  // goes to the folder itself in place of Path. cd -P, as the loaders' chdir() does not read ".."
+  // as a step back along the name either.
   const TShellValue dir = ShellValue(folder, "d"), exe = ShellValue(program, "p");
   std::string script = folder.empty() ? exe.Setup + "exec " + exe.Word
                                       : dir.Setup + exe.Setup + "cd -P " + dir.Word + " && exec " + exe.Word;
@@ -145,9 +158,17 @@ std::vector<std::pair<std::string, std::string>> DesktopProgramKeys(const std::s
 }
 
 std::string DesktopOpenExec(const std::string& document) {
-  if (IsUtf8(document)) return "xdg-open " + DesktopExecArgument(document);
+  if (IsPlainName(document, false)) return "xdg-open " + DesktopExecArgument(document);
   const TShellValue doc = ShellValue(document, "a");
   return "sh -c " + DesktopExecArgument(doc.Setup + "exec xdg-open " + doc.Word);
+}
+
+std::string DesktopApplicationText(const std::string& name, std::vector<std::pair<std::string, std::string>> start) {
+  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
+  for (auto& key : start) keys.push_back(std::move(key));
+  keys.emplace_back("Terminal", "false");
+  keys.emplace_back("Categories", "AudioVideo;Video;");
+  return DesktopEntryText(keys);
 }
 
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys) {

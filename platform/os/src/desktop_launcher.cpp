@@ -7,11 +7,7 @@ namespace os {
 namespace fs = std::filesystem;
 
 std::string LauncherText(const std::string& name, const fs::path& target) {
-  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
-  for (auto& key : DesktopProgramKeys(target.string(), target.parent_path().string())) keys.push_back(std::move(key));
-  keys.emplace_back("Terminal", "false");
-  keys.emplace_back("Categories", "AudioVideo;Video;");
-  return DesktopEntryText(keys);
+  return DesktopApplicationText(name, DesktopProgramKeys(target.string(), target.parent_path().string()));
 }
 
 fs::path WriteDesktopLauncher(const fs::path& folder, const std::string& name, const fs::path& target,

@@ -151,18 +151,12 @@ bool TProgramGroupService::AddItem(const std::vector<std::string>& args) {
   if (currentGroup_.empty() || args.empty() || args[0].empty()) return false;
   const std::string& target = args[0];
   std::string name = args.size() > 1 && !args[1].empty() ? args[1] : fs::path(target).filename().string();
-  std::vector<std::pair<std::string, std::string>> keys{{"Type", "Application"}, {"Version", "1.4"}, {"Name", name}};
-  if (!IsAddress(target) && IsProgram(target)) {
-    for (auto& key : DesktopProgramKeys(target, fs::path(target).parent_path().string()))
-      keys.push_back(std::move(key));
-  } else {
-    keys.emplace_back("Exec", DesktopOpenExec(target));
-  }
-  keys.emplace_back("Terminal", "false");
-  keys.emplace_back("Categories", "AudioVideo;Video;");
+  auto start = !IsAddress(target) && IsProgram(target)
+                   ? DesktopProgramKeys(target, fs::path(target).parent_path().string())
+                   : std::vector<std::pair<std::string, std::string>>{{"Exec", DesktopOpenExec(target)}};
   std::error_code ec;
   fs::path file = GroupFolder(currentGroup_) / (DesktopFileStem(name) + ".desktop");
-  return ReplaceFile(file, DesktopEntryText(keys), kEntryMode, ec);
+  return ReplaceFile(file, DesktopApplicationText(name, std::move(start)), kEntryMode, ec);
 }
 
 bool TProgramGroupService::DeleteGroup(const std::vector<std::string>& args) {

@@ -1,7 +1,8 @@
 // The launcher and the menu entries as the desktop reads and starts them: GLib's loader (the one
 // GNOME and Xfce use) starts each with `gio launch`, and desktop-file-validate judges its text.
-// Install folders whose names are not UTF-8 are the point: the loaders take only UTF-8, so such
-// an entry must still be UTF-8 and still start what it names, in its folder.
+// Install folders whose names are not UTF-8, or hold what GLib or the validator take badly in an
+// entry, are the point: the loaders take only UTF-8, so such an entry must still be UTF-8 and still
+// start what it names, in its folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +10,13 @@
 #include <cstdlib>
 
 #include "../../setup/install_env.h"
+#include "valid_desktop_entry.h"
 #include "os/desktop_entry.h"
 #include "os/desktop_launcher.h"
 #include "os/program_group.h"
 
 namespace fs = std::filesystem;
+using install_test::ExpectValidEntry;
 using install_test::Quoted;
 using install_test::ReadFile;
 using install_test::RunCommand;
@@ -22,15 +25,7 @@ using install_test::WriteFile;
 
 namespace {
 
-constexpr const char* kWebPage = "https://www.example.com/tarnivo/";
-
-void ExpectValidEntry(const fs::path& file) {
-  std::string output;
-  int rc = RunCommand("desktop-file-validate " + Quoted(file), &output);
-  EXPECT_EQ(rc, 0) << file << "\n" << output << "\n" << ReadFile(file);
-  // Empty, not only free of errors: the validator warns about lines that are not UTF-8.
-  EXPECT_EQ(output, "") << file << "\n" << ReadFile(file);
-}
+constexpr const char* kWebPage = "https://www.example.com/tarnivo/100%25/";
 
 // A home whose PATH starts with a stand-in for the desktop's opener, and whose stand-ins write
 // what they were started with into records/<name>; gio runs with no session bus to talk to. All
@@ -145,10 +140,15 @@ TEST(DesktopEntryLaunch, TheLauncherAndTheMenuEntriesStartWhatTheyNameInItsFolde
       {"Dok\xFC 'q' \"d\" $x `y` \\z %u 100% -a/Tarnivo", "Tarnivo", "Tarnivo HELP.CHM"},
       // $(…) would drop the line feeds at the ends of these names.
       {"Dok\xFC\n", "Tarnivo\n", "HELP.CHM\n"},
-      // UTF-8 names keep their Exec and Path. (Not with a '%': GLib looks for the program under
-      // its name as the Exec line spells it, "%%" and all.)
+      // UTF-8 names keep their Exec and Path, a tab among them.
       {"Dok\xC3\xBCmente/Tarnivo", "Tarnivo", "Tarnivo HELP.CHM"},
       {"Dok\xC3\xBC 'q' \"d\" $x `y` \\z/Tarnivo", "Tarnivo", "Tarnivo HELP.CHM"},
+      {"Doku\tmente/Tarnivo", "Tarnivo", "Tarnivo\tHELP.CHM"},
+      // But not with a '%': GLib looks for the program under its name as Exec spells it, "%%" and
+      // all. Nor with another control character, which no string value may hold raw.
+      {"Doku%mente/Tarnivo", "Tarnivo", "Tarnivo HELP.CHM"},
+      {"Doku\x01\x7Fmente/Tarnivo", "Tarnivo", "Tarnivo\x1BHELP.CHM"},
+      {"Dok\xC3\xBC\n", "Tarnivo\n", "HELP.CHM\n"},
   };
   LaunchHome home;
   for (const auto& c : cases) {
@@ -191,7 +191,8 @@ TEST(DesktopEntryLaunch, TheLauncherAndTheMenuEntriesStartWhatTheyNameInItsFolde
   }
 }
 
-// A UTF-8 folder keeps the entries it had: the program as Exec's one argument, and Path.
+// A UTF-8 folder keeps the entries it had: the program as Exec's one argument, and Path; a
+// document keeps xdg-open with its name, a '%' in it as well.
 TEST(DesktopEntryLaunch, AUtf8FolderKeepsExecAndPath) {
   const struct {
     const char* program;
@@ -199,11 +200,13 @@ TEST(DesktopEntryLaunch, AUtf8FolderKeepsExecAndPath) {
   } cases[] = {
       {"/home/u/Dok\xC3\xBCmente/Tarnivo/Tarnivo",
        "Exec=/home/u/Dok\xC3\xBCmente/Tarnivo/Tarnivo\nPath=/home/u/Dok\xC3\xBCmente/Tarnivo\n"},
-      {"/home/u/a \\b%/Tarnivo", "Exec=\"/home/u/a \\\\\\\\b%%/Tarnivo\"\nPath=/home/u/a \\\\b%\n"},
+      {"/home/u/a \\b\t/Tarnivo", "Exec=\"/home/u/a \\\\\\\\b\\t/Tarnivo\"\nPath=/home/u/a \\\\b\\t\n"},
   };
   for (const auto& c : cases) {
     EXPECT_NE(os::LauncherText("Tarnivo", c.program).find("\n" + std::string(c.text) + "Terminal=false\n"),
               std::string::npos)
         << os::LauncherText("Tarnivo", c.program);
   }
+  EXPECT_EQ(os::DesktopOpenExec("/home/u/100%/Tarnivo HELP.CHM"), "xdg-open \"/home/u/100%%/Tarnivo HELP.CHM\"");
+  EXPECT_EQ(os::DesktopOpenExec(kWebPage), "xdg-open https://www.example.com/tarnivo/100%%25/");
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../../setup/install_env.h"
+#include "valid_desktop_entry.h"
 #include "os/desktop_entry.h"
 #include "os/desktop_launcher.h"
 #include "os/process_list.h"
@@ -22,18 +23,10 @@
 #include "os/user_rights.h"
 
 namespace fs = std::filesystem;
+using install_test::ExpectValidEntry;
 using install_test::ReadFile;
 using install_test::TestHome;
 using install_test::WriteFile;
-
-namespace {
-void ExpectValidEntry(const fs::path& file) {
-  std::string output;
-  int rc = install_test::RunCommand("desktop-file-validate " + install_test::Quoted(file), &output);
-  EXPECT_EQ(rc, 0) << file << "\n" << output << "\n" << ReadFile(file);
-  EXPECT_EQ(output, "") << file;
-}
-}  // namespace
 
 TEST(UserDirs, TheUserDirsFileIsReadAsTheShellWouldReadIt) {
   const fs::path home = "/home/u";

@@ -26,15 +26,23 @@ std::string Utf8Text(const std::string& text);
 
 // The keys of an entry that starts program (run with no arguments) in folder. For UTF-8 names:
 // Exec with the program as its one argument, and Path. The loaders read no other text than UTF-8,
-// so for a name that is not, Exec has sh go to the folder and start the program, their bytes
-// written as printf's octal escapes, and there is no Path (nor the cd, for an empty folder).
+// GLib's does not find a program whose Exec spells a '%' as "%%", and no string value may hold a
+// control character; so for a name that is not UTF-8, or holds a control character other than
+// tab, or a program name that holds a '%', Exec has sh go to the folder and start the program,
+// their bytes written as printf's octal escapes, and there is no Path (nor the cd, for an empty
+// folder).
 std::vector<std::pair<std::string, std::string>> DesktopProgramKeys(const std::string& program,
                                                                     const std::string& folder);
 
 // The Exec value that hands document (a file or a web address) to the desktop's opener:
-// "xdg-open <argument>", or, for a document whose name is not UTF-8, sh starting xdg-open with the
-// name's bytes written as printf's octal escapes.
+// "xdg-open <argument>", or, for a document whose name is not UTF-8 or holds a control character
+// other than tab, sh starting xdg-open with the name's bytes written as printf's octal escapes.
+// A '%' is no reason for that: GLib reads "%%" in an argument as a '%'.
 std::string DesktopOpenExec(const std::string& document);
+
+// The text of the entry named name that the keys start (DesktopProgramKeys, or an Exec of
+// DesktopOpenExec), with the keys the launcher and the menu entries share.
+std::string DesktopApplicationText(const std::string& name, std::vector<std::pair<std::string, std::string>> start);
 
 // The text of a desktop entry: a "[Desktop Entry]" group with the keys in the order given; the
 // values are made UTF-8 (Utf8Text) and escaped here, so no entry holds a line the loaders refuse.
