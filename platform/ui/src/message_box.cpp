@@ -62,6 +62,7 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, TMsg
            buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   if (buttons == TMsgButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+  SetTransientOwner(box, owner);
   int answer = box.exec();
   if (buttons == TMsgButtons::Ok) return mrOk;
   return answer == QMessageBox::Yes ? mrYes : mrNo;
