@@ -129,7 +129,7 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
 
   if (!Probe->MediaLibrariesLoaded() &&
       !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV")) {
-    ui::ShowMessage(QStringLiteral("Launch error, please reinstall."));
+    ui::ShowMessage(QStringLiteral("Launch error, please reinstall."), this);
     path->SetText(QString());
     restore();
     return;
