@@ -116,7 +116,8 @@ namespace ui {
 // above that window and on its desktop; null, or an owner whose window is not on show, makes it
 // transient for none. The window system names an owner only for a window of the dialog kind; a
 // form is made one by TForm. Call it right before the window is shown: the window system reads
-// the owner when the window is mapped.
+// the owner when the window is mapped. window is no child of another widget: the window handle
+// made for it here would make every child of its parent a native window too.
 void SetTransientOwner(QWidget& window, const QWidget* owner);
 
 }  // namespace ui
