@@ -61,7 +61,7 @@ public:
   TQorButton* PREV_BUTTON;
   TQorButton* NEXT_BUTTON;
   TQorButton* CAP_BUTTON;
-  ui::TOpenDialog OpenDialog1;
+  ui::TOpenDialog OpenDialog1{this};
   TTimer Timer1;  // the position display while playing
 
   // --- what the video is --------------------------------------------------------------------------
@@ -217,7 +217,7 @@ public:
   TRunChoices RunChoices() const;
 
   // --- the effect panel and the capture ---------------------------------------------------------
-  ui::TSaveDialog SaveDialog1;  // the capture's save dialog: 15 formats, TIFF chosen at first
+  ui::TSaveDialog SaveDialog1{this};  // the capture's save dialog: 15 formats, TIFF chosen at first
   void QorButton1Click(QObject* sender);  // opens the effect panel
   void CAP_BUTTONClick(QObject* sender);
   // The preview drawn anew from the frame last decoded, fitted and with the chosen effect (the

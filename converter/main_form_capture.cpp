@@ -51,8 +51,8 @@ void TForm1::CAP_BUTTONClick(QObject*) {
   // frame has nothing to save: the capture ends after its message rather than writing an empty
   // picture.
   if (!Probe || Shown.Picture.Empty()) {
-    ui::ShowMessage(QStringLiteral("***ReadFrame failed: ") +
-                    QString::fromStdString(Probe ? Probe->LastError : std::string()));
+    ui::ShowMessage(
+        QStringLiteral("***ReadFrame failed: ") + QString::fromStdString(Probe ? Probe->LastError : std::string()), this);
     return;
   }
   // Through the picture holder into the work image as a 24-bit picture; the holder is emptied

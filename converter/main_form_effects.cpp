@@ -13,7 +13,7 @@ void TForm1::QorButton1Click(QObject*) {
   if (!Session.Windows.Form3) return;
   // Disabled until the panel closes again, so a second panel cannot be opened over the first.
   QorButton1->setEnabled(false);
-  Session.Windows.Form3->Show();
+  Session.Windows.Form3->Show(this);
   Session.Windows.Form3->SlideOpen();
 }
 

@@ -132,5 +132,5 @@ void TForm1::RUN_BUTTONClick(QObject*) {
   SetTimeFields(true, s.Video.RangeStart);
   ui::SetCursor(this, ui::TCursor::crDefault);
   // The conversion runs from the settings dialog and samples the range from the frame just reached.
-  if (s.Windows.RUN_FORM) s.Windows.RUN_FORM->ShowModal();
+  if (s.Windows.RUN_FORM) s.Windows.RUN_FORM->ShowModal(this);
 }

@@ -131,7 +131,7 @@ void TForm1::OPEN_BUTTONClick(QObject*) {
   // folder that only stands in for it.
   if (!Probe->MediaLibrariesLoaded() &&
       (s.AppFolder.empty() || !Probe->LoadMediaLibraries(std::filesystem::path(s.AppFolder) / "LibAV"))) {
-    ui::ShowMessage(QStringLiteral("Launch error, please reinstall."));
+    ui::ShowMessage(QStringLiteral("Launch error, please reinstall."), this);
     path->SetText(QString());
     restore();
     return;

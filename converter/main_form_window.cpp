@@ -136,7 +136,7 @@ void TForm1::MIN_BUTTONClick(QObject*) {
 }
 
 void TForm1::ABOUT_BUTTONClick(QObject*) {
-  if (Session.Windows.about_form && !Session.Windows.about_form->Visible()) Session.Windows.about_form->ShowModal();
+  if (Session.Windows.about_form && !Session.Windows.about_form->Visible()) Session.Windows.about_form->ShowModal(this);
 }
 
 void TForm1::HELP_BUTTONClick(QObject*) {

@@ -24,7 +24,7 @@ TAnswer AskMessageDialog(Tsure_Form& dialog, const TForm& caller, TMessageMode m
   }
   // A visible window cannot be shown modally.
   dialog.Hide();
-  dialog.ShowModal();
+  dialog.ShowModal(&caller);
   if (hinted) dialog.Label1->SetShowHint(false);
   return AnswerOf(message);
 }

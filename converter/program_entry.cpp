@@ -27,6 +27,7 @@ void ShowSplash(TConverterSession& session) {
   if (!splash) return;
   splash->SetLeft(ui::ScreenWidth() / 2 - splash->Width() / 2);
   splash->SetTop(ui::ScreenHeight() / 2 - splash->Height() / 2);
+  // Shown before any other window, so it belongs to none.
   splash->ShowModal();
   delete splash;
   splash = nullptr;

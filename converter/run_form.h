@@ -58,7 +58,7 @@ public:
   TGauge* Gauge1;
   TQorButton* QorButton1;
   TQorButton* QorButton2;
-  ui::TColorDialog ColorDialog1;
+  ui::TColorDialog ColorDialog1{this};
 
   // --- "Animation GIF" ----------------------------------------------------------------------------
   TGroupBox* gif_setup;

@@ -5,80 +5,28 @@
 // manager on a busy machine may confirm a move seconds after the program asked for it.
 // Run through run_under_xvfb.sh and with_window_manager.sh.
 #include <QGuiApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "effect_catalogue.h"
 #include "effect_panel.h"
 #include "main_form.h"
+#include "outside_clients.h"
 #include "server_wait.h"
 #include "session_state.h"
 #include "test_app.h"
-#include "ui/pump.h"
 
 // Places in the failure messages as "x, y".
 void PrintTo(const QPoint& p, std::ostream* out) { *out << p.x() << ", " << p.y(); }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using server_wait::kDeadline;
+using namespace outside_clients;
 
 // Where the docked panel stands from the main window: at its right edge, over its last two columns.
 const QPoint kDocked(790 - 2, 0);
-
-// Runs an outside program while this one goes on handling its window messages, as it would while
-// the user works; returns its standard output. The run is one read of the server, whole even after
-// a wait has run out; kDeadline only bounds a program that hangs, which counts as a wait run out.
-std::string RunPumping(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForStarted(static_cast<int>(std::chrono::milliseconds(kDeadline).count()))) {
-    ADD_FAILURE() << program.toStdString() << " could not be started";
-    return {};
-  }
-  const Clock::time_point until = Clock::now() + kDeadline;
-  while (process.state() != QProcess::NotRunning && Clock::now() < until) ui::PumpFor(5);
-  if (process.state() != QProcess::NotRunning) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << " did not finish";
-    server_wait::Missed();
-  }
-  return process.readAllStandardOutput().toStdString();
-}
-
-void Xdotool(const QStringList& arguments) { RunPumping(QStringLiteral("xdotool"), arguments); }
-
-// What the X server holds of a window: its place in screen coordinates, and whether it is on show
-// (the window manager maps a window once it has placed it).
-struct ServerWindow {
-  QPoint place;
-  bool viewable = false;
-};
-
-ServerWindow ReadServer(const QWidget& window) {
-  const std::string out =
-      RunPumping(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
-  std::smatch x, y;
-  static const std::regex kX("Absolute upper-left X:\\s+(-?\\d+)"), kY("Absolute upper-left Y:\\s+(-?\\d+)");
-  if (!std::regex_search(out, x, kX) || !std::regex_search(out, y, kY)) {
-    ADD_FAILURE() << "xwininfo said: " << out;
-    return {};
-  }
-  return {{std::stoi(x[1]), std::stoi(y[1])}, out.find("Map State: IsViewable") != std::string::npos};
-}
-
-QPoint ServerPlace(const QWidget& window) { return ReadServer(window).place; }
-
-// Handles window messages between two reads of what the X server holds.
-void BetweenReads() { ui::PumpFor(10); }
 
 // Reads the window's place until the X server holds it at expected or the deadline passes,
 // handling window messages meanwhile; returns the place read last.
@@ -86,28 +34,6 @@ QPoint ServerShows(const QWidget& window, QPoint expected) {
   return server_wait::ReadUntil([&] { return ServerPlace(window); }, [&](QPoint p) { return p == expected; },
                                 BetweenReads);
 }
-
-// A press and release of the left button at a screen point.
-void ClickAt(QPoint p) {
-  Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-           QStringLiteral("1")});
-}
-
-// Handles window messages until the condition holds (true) or the wait is over (false; one wait
-// of the program's, server_wait.h). The window manager sees the clicks first, so the program's
-// answer to one waits for it too.
-bool PumpUntil(const std::function<bool()>& condition) {
-  const server_wait::Wait wait;
-  while (!condition()) {
-    if (wait.Over()) return false;
-    ui::PumpFor(5);
-  }
-  return true;
-}
-
-// Handles window messages for a moment. Only for a check that something does not change, where
-// there is no state to wait for: a move that should not happen gets this long to show.
-void Settle() { ui::PumpFor(400); }
 
 class EffectPanelUnderWindowManager : public ::testing::Test, WithTestApp {
 protected:
@@ -169,16 +95,6 @@ protected:
           return p.main != home_ && p.main == main_.pos() && p.panel == panel_.pos() && p.panel == p.main + kDocked;
         },
         BetweenReads);
-  }
-
-  // A press at a screen point, ten steps of the pointer and the release, sent as a hand would.
-  static void DragFrom(QPoint start, QPoint step) {
-    Xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
-             QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (int i = 1; i <= 10; ++i)
-      Xdotool({QStringLiteral("mousemove"), QString::number(start.x() + step.x() * i),
-               QString::number(start.y() + step.y() * i)});
-    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
   }
 
   QPoint home_;

@@ -88,7 +88,7 @@ ui::HHOOK TApplication::SetMouseHook(ui::TMouseHookProc proc) {
 
 bool TApplication::UnhookMouseHook(ui::HHOOK hook) { return hooks_.erase(hook) > 0; }
 
-void TApplication::ShowException(const QString& text) { ui::ShowMessage(text); }
+void TApplication::ShowException(const QString& text, const QWidget* owner) { ui::ShowMessage(text, owner); }
 
 bool TApplication::PreviewKey(QObject* receiver, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(receiver);
@@ -141,9 +141,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    ShowException(QString::fromUtf8(e.what()));
+    ShowException(QString::fromUtf8(e.what()), qobject_cast<QWidget*>(receiver));
   } catch (...) {
-    ShowException(QStringLiteral("Unknown error"));
+    ShowException(QStringLiteral("Unknown error"), qobject_cast<QWidget*>(receiver));
   }
   return false;
 }

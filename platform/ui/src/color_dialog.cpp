@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "ui/form.h"
+
 namespace ui {
 namespace {
 ColorDialogHandler& CurrentColorDialog() {
@@ -21,7 +23,8 @@ bool TColorDialog::Execute() {
   if (const auto& handler = CurrentColorDialog()) {
     chosen = handler(*this);
   } else {
-    QColorDialog dialog(Color, owner_);
+    QColorDialog dialog(Color);  // the owner's transient, not its child (as the file dialogs)
+    SetTransientOwner(dialog, owner_);
     if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedColor();
   }
   if (!chosen || !chosen->isValid()) return false;

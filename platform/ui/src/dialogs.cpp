@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/application.h"
+#include "ui/form.h"
 
 namespace ui {
 namespace {
@@ -34,7 +35,7 @@ QString FirstExtension(const QString& filter, int index) {
 }
 }  // namespace
 
-void ShowMessage(const QString& text) {
+void ShowMessage(const QString& text, const QWidget* owner) {
   QString caption = Application() ? Application()->Title() : QString();
   if (const auto& handler = CurrentMessageBox()) {
     handler(text, caption);
@@ -42,6 +43,7 @@ void ShowMessage(const QString& text) {
   }
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  SetTransientOwner(box, owner);
   box.exec();
 }
 
@@ -93,8 +95,11 @@ bool TOpenDialog::Execute() {
   if (const auto& handler = CurrentOpenDialog()) {
     chosen = handler(*this);
   } else {
-    QFileDialog dialog(owner_, Title);
+    // No child of its owner, whose style sheet a child would take on (drawn for the forms'
+    // pictures, not for Qt's dialogs): it belongs to the owner as its transient alone.
+    QFileDialog dialog(nullptr, Title);
     ConfigureFileDialog(dialog, *this);
+    SetTransientOwner(dialog, owner_);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = dialog.selectedFiles().front();
   }
@@ -112,7 +117,7 @@ bool TSaveDialog::Execute() {
   if (const auto& handler = CurrentSaveDialog()) {
     chosen = handler(*this);
   } else {
-    QFileDialog dialog(owner_, Title);
+    QFileDialog dialog(nullptr, Title);  // the owner's transient, as the open dialog
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The overwrite question is the caller's own.
@@ -120,6 +125,7 @@ bool TSaveDialog::Execute() {
     QStringList filters = QtNameFilters(Filter, false);
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+    SetTransientOwner(dialog, owner_);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = TSaveAnswer{dialog.selectedFiles().front(),
                            static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};

@@ -50,20 +50,54 @@ void TForm::SetAlphaBlendValue(int alpha) {
   if (isVisible()) repaint();
 }
 
-void TForm::Show() {
+namespace {
+
+// The window that owns a window shown from owner: owner's top-level window while it is on show.
+const QWidget* OwnerWindow(const QWidget& window, const QWidget* owner) {
+  const QWidget* top = owner ? owner->window() : nullptr;
+  return top && top != &window && top->isVisible() ? top : nullptr;
+}
+
+}  // namespace
+
+namespace ui {
+
+void SetTransientOwner(QWidget& window, const QWidget* owner) {
+  const QWidget* top = OwnerWindow(window, owner);
+  window.winId();  // makes the window handle that carries the owner
+  if (QWindow* handle = window.windowHandle()) handle->setTransientParent(top ? top->windowHandle() : nullptr);
+}
+
+}  // namespace ui
+
+void TForm::SetOwner(const QWidget* owner) {
+  // X11 names the owner (WM_TRANSIENT_FOR) of a dialog, never of a plain window, so a form with an
+  // owner is a dialog; a form of a kind of its own (the splash) stays one. A change of kind makes
+  // the window anew, so it is made only when the form changes between having an owner and not.
+  const Qt::WindowType type = windowType();
+  const Qt::WindowType kind = OwnerWindow(*this, owner) ? Qt::Dialog : Qt::Window;
+  if ((type == Qt::Window || type == Qt::Dialog) && type != kind)
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | kind);
+  ui::SetTransientOwner(*this, owner);
+}
+
+void TForm::Show(const QWidget* owner) {
+  SetOwner(owner);
   show();
   raise();
   activateWindow();
 }
 
-int TForm::ShowModal() {
+int TForm::ShowModal(const QWidget* owner) {
   if (isVisible()) throw EInvalidOperation(SCannotShowModal);
+  // Before the modality: a change of the form's kind makes its window anew.
+  SetOwner(owner);
   modalResult_ = mrNone;
   QEventLoop loop;
   QEventLoop* outer = modalLoop_;
   modalLoop_ = &loop;
   setWindowModality(Qt::ApplicationModal);
-  Show();
+  Show(owner);
   if (modalResult_ == mrNone && isVisible()) loop.exec();
   modalLoop_ = outer;
   hide();

@@ -31,11 +31,12 @@ QMessageBox::Icon QtIcon(TMsgIcon icon) {
 // owned by a hidden window would be centred on that, in the screen's corner). Qt's own placement
 // allows for a window frame it guesses, which puts the box off centre wherever no window manager
 // draws one. The box settles its size in its show event, before it is mapped, so the move lands
-// before anything is drawn.
+// before anything is drawn. It is no child of its owner: it belongs to it as its transient
+// (ui::SetTransientOwner), as the forms and dialogs do.
 class TBox : public QMessageBox {
  public:
   TBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner)
-      : QMessageBox(icon, caption, text, buttons, owner),
+      : QMessageBox(icon, caption, text, buttons),
         owner_(owner && owner->isVisible() ? owner->window() : nullptr) {}
 
  protected:
@@ -62,6 +63,7 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, TMsg
            buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   if (buttons == TMsgButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+  SetTransientOwner(box, owner);
   int answer = box.exec();
   if (buttons == TMsgButtons::Ok) return mrOk;
   return answer == QMessageBox::Yes ? mrYes : mrNo;

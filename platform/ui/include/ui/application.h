@@ -80,8 +80,9 @@ public:
   // Where the pointer was at the last mouse message, in screen coordinates.
   QPoint LastMousePos() const { return lastMousePos_; }
 
-  // Shows a failure that escaped an event handler with its own text.
-  void ShowException(const QString& text);
+  // Shows a failure that escaped an event handler with its own text, in a box that belongs to
+  // owner (the handler's window; null for none).
+  void ShowException(const QString& text, const QWidget* owner = nullptr);
 
   bool notify(QObject* receiver, QEvent* event) override;
 

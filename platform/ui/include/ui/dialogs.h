@@ -11,8 +11,9 @@ class QWidget;
 
 namespace ui {
 
-// A plain message box with one OK button; the caption is the application's title.
-void ShowMessage(const QString& text);
+// A plain message box with one OK button; the caption is the application's title. owner: the
+// window it is asked from, which it belongs to (ui::SetTransientOwner); null for none.
+void ShowMessage(const QString& text, const QWidget* owner = nullptr);
 using MessageBoxHandler = std::function<void(const QString& text, const QString& caption)>;
 // Replaces the message box (an empty function puts the real one back); returns the one before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

@@ -1,7 +1,8 @@
 #pragma once
 // A form: a top-level window with the habits of the converter's windows. It can be borderless with
 // a window region, stay on top, fade through a per-window alpha value, be dragged by its
-// background, see keys before its controls do, and be shown modally with its answer read back.
+// background, see keys before its controls do, be shown modally with its answer read back, and
+// belong to the window it was opened from.
 #include <QRegion>
 #include <QString>
 #include <QWidget>
@@ -62,12 +63,15 @@ public:
 
   // Shows the form and runs a message loop until the form closes or sets a modal result; the
   // form is then hidden. A visible form cannot be shown modally (EInvalidOperation).
-  int ShowModal();
+  // owner: the window the form is opened from, which it belongs to while it is shown (see
+  // ui::SetTransientOwner); null for none.
+  int ShowModal(const QWidget* owner = nullptr);
   bool Modal() const { return modalLoop_ != nullptr; }
   void SetModalResult(int result);
   int ModalResult() const { return modalResult_; }
 
-  void Show();
+  // Shows the form above the others; owner as for ShowModal.
+  void Show(const QWidget* owner = nullptr);
   void Hide() { hide(); }
   bool Visible() const { return isVisible(); }
   // Closes the form after asking OnCloseQuery: a modal form ends its showing with mrCancel, the
@@ -89,6 +93,7 @@ protected:
 private:
   friend class TApplication;
   void EndManualDrag();
+  void SetOwner(const QWidget* owner);
 
   QRegion region_;
   bool alphaBlend_ = false;
@@ -103,3 +108,16 @@ private:
   // code has moved on, even after a place it asked for later.
   std::deque<QPoint> unconfirmedMoves_;
 };
+
+namespace ui {
+
+// The one rule of a window's owner: window, about to be shown, is made transient for the top-level
+// window of owner (the window system's WM_TRANSIENT_FOR), so that every window manager keeps it
+// above that window and on its desktop; null, or an owner whose window is not on show, makes it
+// transient for none. The window system names an owner only for a window of the dialog kind; a
+// form is made one by TForm. Call it right before the window is shown: the window system reads
+// the owner when the window is mapped. window is no child of another widget: the window handle
+// made for it here would make every child of its parent a native window too.
+void SetTransientOwner(QWidget& window, const QWidget* owner);
+
+}  // namespace ui
