@@ -83,6 +83,10 @@ void TForm::SetOwner(const QWidget* owner) {
 
 void TForm::Show(const QWidget* owner) {
   SetOwner(owner);
+  ShowAbove();
+}
+
+void TForm::ShowAbove() {
   show();
   raise();
   activateWindow();
@@ -97,7 +101,7 @@ int TForm::ShowModal(const QWidget* owner) {
   QEventLoop* outer = modalLoop_;
   modalLoop_ = &loop;
   setWindowModality(Qt::ApplicationModal);
-  Show(owner);
+  ShowAbove();
   if (modalResult_ == mrNone && isVisible()) loop.exec();
   modalLoop_ = outer;
   hide();

@@ -94,6 +94,7 @@ private:
   friend class TApplication;
   void EndManualDrag();
   void SetOwner(const QWidget* owner);
+  void ShowAbove();  // shows, raises and activates the form as it is
 
   QRegion region_;
   bool alphaBlend_ = false;
