@@ -1,10 +1,8 @@
 #include "private_copy.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "os/folder_walk.h"
 #include "os/install_list.h"
 #include "os/program_start.h"
 #include "os/regular_file.h"
@@ -61,16 +60,13 @@ os::TDescriptor WriteNewFile(int folderFd, const char* name, const std::string& 
 
 // Why the folder, as its descriptor shows it, may not hold our private folder (empty when it may):
 // whoever may move what is in it could rename our folder away and put one of their own in its
-// place. Only a folder of this user's that nobody else may write is safe, or one that anybody may
-// write but where the sticky bit keeps each name to its owner, belonging to us or to root (the
-// owner of such a folder may still move anything in it).
+// place. The rule is the one for every folder another user may change, as it stands for a
+// temporary folder: a folder of this user's (or root's) that nobody else may write, or one that
+// others may write but where the sticky bit keeps each name to its owner.
 std::string UnsafeBase(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::strerror(errno);
-  const bool sticky = (st.st_mode & S_ISVTX) != 0;
-  if (st.st_uid != ::geteuid() && !(sticky && st.st_uid == 0)) return "it belongs to another user";
-  if ((st.st_mode & 022) != 0 && !sticky) return "other users may write in it";
-  return {};
+  return os::OthersMayChange(st, nullptr, os::TFolderUse::Temporary);
 }
 
 // Makes the folder and every missing folder above it, each with mode 0700 as the base-directory
@@ -97,15 +93,13 @@ void RemovePrivateFolder(int baseFd, const std::string& name, int folderFd) {
   ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
 }
 
-// Opens the folder at an absolute path without following a link anywhere on the way, so that the
-// folder held is the one the path names now without any. Kernels before openat2 open it as named.
+// Opens the folder at an absolute path without following a link anywhere on the way (the one walk
+// without links), so that the folder held is the one the path names now without any.
 os::TDescriptor OpenFolderWithoutLinks(const fs::path& path) {
-  open_how how {};
-  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_SYMLINKS;
-  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-  if (fd >= 0 || errno != ENOSYS) return os::TDescriptor(static_cast<int>(fd));
-  return os::TDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int error = 0;
+  os::TDescriptor fd = os::OpenFolderWithoutLinks(path, error);
+  errno = error;
+  return fd;
 }
 
 // Whether the file system of the folder that fd holds lets programs be started from it.
@@ -199,22 +193,21 @@ TCopyOutcome StartPrivateCopy(const TCopyRequest& request) {
   return outcome;
 }
 
+bool NamesPrivateCopy(const fs::path& program) {
+  const std::string folder = program.parent_path().filename().string();
+  return program.filename() == kTempCopyName && folder.rfind(kTempFolderPrefix, 0) == 0 &&
+         folder.size() == std::string(kTempFolderPrefix).size() + os::kPrivateFolderSuffixLength;
+}
+
 TPrivateFolder OpenPrivateFolder(const fs::path& program) {
   TPrivateFolder folder;
   folder.Folder = program.parent_path();
   folder.name_ = folder.Folder.filename().string();
-  folder.IsCopy = program.filename() == kTempCopyName && folder.name_.rfind(kTempFolderPrefix, 0) == 0 &&
-                  folder.name_.size() == std::string(kTempFolderPrefix).size() + os::kPrivateFolderSuffixLength;
+  folder.IsCopy = NamesPrivateCopy(program);
   if (!folder.IsCopy) return folder;
+  // The folder is judged by what it is, not by where the temporary folder is said to be now: a
+  // $TMPDIR that has been pointed elsewhere since the first run changes nothing of it.
   const fs::path base = folder.Folder.parent_path();
-  const std::vector<TCopyBase> bases = CopyFolderBases();
-  if (std::none_of(bases.begin(), bases.end(), [&](const TCopyBase& b) {
-        std::error_code ec;
-        return fs::equivalent(base, b.Folder, ec);
-      })) {
-    folder.Refusal = "it is in no folder the uninstaller makes its copy in";
-    return folder;
-  }
   // The same checks as the first run's, through the descriptors the list is then read in: a base
   // that passes them, the folder opened without following a link, this user's and closed to
   // everyone else.

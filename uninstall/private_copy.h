@@ -79,8 +79,9 @@ public:
   // installation's own folder, and the rest does not apply.
   bool IsCopy = false;
   // Why the copy's folder is not one the first run could have made, as it checks its own before
-  // it writes there: in one of the folders a copy is made in (CopyFolderBases), which is safe from
-  // other users, reached without a link, this user's and closed to everyone else. Empty when it is.
+  // it writes there: in a folder safe from other users as a copy's base must be (os::OthersMayChange
+  // for a temporary folder), reached without a link, this user's and closed to everyone else. Which
+  // folders the environment names for copies now does not count. Empty when it is.
   // Whoever could have put the folder there could have put a list of theirs in it.
   std::string Refusal;
   std::filesystem::path Folder;  // the copy's folder, as its program names it
@@ -95,6 +96,9 @@ private:
   os::TDescriptor base_, folder_;  // owned
   std::string name_;
 };
+
+// Whether the program is named as a copy in a private folder of the first run's (above).
+bool NamesPrivateCopy(const std::filesystem::path& program);
 
 // The folder of the second run's program (its own file), checked as above.
 TPrivateFolder OpenPrivateFolder(const std::filesystem::path& program);

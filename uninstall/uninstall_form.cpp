@@ -65,7 +65,8 @@ void TUninstallRun::DefaultPause(int milliseconds) { QThread::msleep(static_cast
 
 TUninstallRun CurrentRun(int argc, char** argv) {
   TUninstallRun run;
-  run.Own = os::RunningProgram(argc > 0 ? argv[0] : nullptr);
+  // Without /proc, a start through a descriptor is believed to be this program only as its own copy.
+  run.Own = os::RunningProgram(argc > 0 ? argv[0] : nullptr, NamesPrivateCopy);
   for (int i = 1; i < argc; ++i) run.Arguments.emplace_back(argv[i]);
   return run;
 }

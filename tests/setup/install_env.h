@@ -14,9 +14,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace install_test {
 namespace fs = std::filesystem;
@@ -53,17 +56,23 @@ inline std::string Quoted(const fs::path& path) {
   return out + "'";
 }
 
+inline std::string TestRunName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(info->test_suite_name()) + "." + info->name();
+}
+
 struct TestHome {
+  // Every run has a folder of its own (a test may run twice side by side, or offscreen and on a
+  // virtual display at the same time), removed when the run ends.
+  scratch::TScratchFolder Scratch;
   fs::path Root, Home, Desktop, Documents, Data, Config, Temp;
 
-  explicit TestHome(bool withDesktop = true, bool withDocuments = true) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    // A test may run offscreen and on a virtual display at the same time: each run has a folder.
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::string(platform) != "offscreen")
-      name += std::string("-") + platform;
-    Root = fs::path(TARNIVO_TEST_TMP) / "install" / name;
-    fs::remove_all(Root);
+  explicit TestHome(bool withDesktop = true, bool withDocuments = true)
+      : Scratch("install/" + TestRunName()), Root(Scratch.Path()) {
+    if (Root.empty()) throw std::runtime_error("no scratch folder for " + TestRunName());
+    // Open to others as a folder made with the usual umask: some tests act in it as another user.
+    fs::permissions(Root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     Home = Root / "home";
     Desktop = Home / "Schreibtisch";
     Documents = Home / "Dokumente";

@@ -5,13 +5,14 @@
 #include <fstream>
 
 #include "os/own_program.h"
+#include "private_copy.h"
 
 // The probe runs without /proc, where a sanitizer build's runtime reads no options (it reads them
 // from /proc/self/environ) and its leak check at exit cannot stop the threads: it checks no leaks.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {
-  const os::TOwnProgram own = os::RunningProgram(argc > 0 ? argv[0] : nullptr);
+  const os::TOwnProgram own = os::RunningProgram(argc > 0 ? argv[0] : nullptr, uninstall::NamesPrivateCopy);
   const std::string report = own.Path.string() + "\n" + own.Image.string() + "\n" + own.Unknown + "\n";
   if (argc < 2) return 2;
   // Written beside and renamed, so that a reader never sees half of it.

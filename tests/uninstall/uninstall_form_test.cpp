@@ -312,9 +312,39 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     EXPECT_TRUE(fs::is_empty(home->Temp));
   }
 
-  // Not a private folder of the first run: elsewhere, open to others, or holding something more.
-  // Whoever could have put the first two there could have put their list in them: they are refused
-  // before a list is read, and nothing in them is touched.
+  // The temporary folder named otherwise by the time the copy runs (a link of another user's
+  // pointed elsewhere, say) changes nothing: the copy judges the folder it is in by what it is,
+  // and takes it away as usual.
+  {
+    SCOPED_TRACE("the temporary folder named otherwise since");
+    const fs::path shared = home->Root / "shared", sharedLink = home->Root / "shared link";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::create_directory_symlink(shared, sharedLink);
+    setenv("TMPDIR", sharedLink.c_str(), 1);
+    WriteFile(install / "Uninstall", "bytes of Uninstall");
+    fs::permissions(install / "Uninstall", fs::perms::owner_all);
+    WriteFile(install / "Uninstall.txt", List());
+    AnsweredDesktop desktop;
+    TUninstallRun run = CopyStarted(desktop);
+    ASSERT_EQ(run.Own.Path.parent_path().parent_path(), fs::canonical(shared));
+    setenv("TMPDIR", home->Temp.c_str(), 1);
+    {
+      TForm1 second(run);
+      ASSERT_FALSE(second.Aborted) << BoxTexts(desktop);
+      RunTimer(second);
+    }
+    EXPECT_EQ(desktop.Boxes.back().Text, QString::fromUtf8(uninstall::SRemoved));
+    EXPECT_TRUE(fs::is_empty(shared));
+    fs::permissions(shared, fs::perms::owner_all);
+  }
+
+  // Not a private folder of the first run: open to others, reached through a link, or holding
+  // something more. Whoever could have put the first two there could have put their list in them:
+  // they are refused before a list is read, and nothing in them is touched. A private folder of
+  // this user's in a folder no other user may change is one, wherever it is: its list is read.
+  WriteFile(install / "Uninstall", "bytes of Uninstall");
+  fs::permissions(install / "Uninstall", fs::perms::owner_all);
   WriteFile(install / "Uninstall.txt", List());
   fs::path elsewhere = home->Root / "Tarnivo-abcdef";
   fs::path open = home->Temp / "Tarnivo-ghijkl";
@@ -323,6 +353,7 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     WriteFile(folder / "Uninstall.txt", "no marker\r\n");
     WriteFile(folder / "IrvelUtemp", "copy");
   }
+  fs::permissions(elsewhere, fs::perms::owner_all);
   fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   AnsweredDesktop desktop;
   TUninstallRun crowded = CopyStarted(desktop);
@@ -340,7 +371,7 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
     fs::path program;
     const char* refusal;  // null: the list is read
   } copies[] = {
-      {elsewhere / "IrvelUtemp", "it is in no folder the uninstaller makes its copy in"},
+      {elsewhere / "IrvelUtemp", nullptr},
       {open / "IrvelUtemp", "it is not closed to other users"},
       {throughLink, "its path passes through a link"},
       {crowded.Own.Path, nullptr},
@@ -360,7 +391,7 @@ TEST_F(Uninstaller, TheCopyRemovesItsPrivateFolderWhenItEndsWhateverTheOutcome) 
       EXPECT_TRUE(answers.Boxes[0].Text.endsWith(QString::fromUtf8(c.refusal))) << answers.Boxes[0].Text.toStdString();
     }
   }
-  EXPECT_EQ(FilesBelow(elsewhere), (std::vector<std::string>{"IrvelUtemp", "Uninstall.txt"}));
+  EXPECT_FALSE(fs::exists(elsewhere));
   EXPECT_EQ(FilesBelow(open), (std::vector<std::string>{"IrvelUtemp", "Uninstall.txt"}));
   EXPECT_EQ(FilesBelow(linked.Own.Path.parent_path()), (std::vector<std::string>{"IrvelUtemp", "Uninstall.txt"}));
   EXPECT_EQ(FilesBelow(crowded.Own.Path.parent_path()), std::vector<std::string>{"someone else's"});
@@ -654,6 +685,36 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
     copy = desktop.Started[0].Program;
   }
   EXPECT_EQ(ReadFile(other / "Uninstall.txt"), otherList);
+
+  // Started through a descriptor of this installation's program under the name of another's, the
+  // program is not known: only the uninstaller's own copy is believed to be what its first argument
+  // names. Neither installation is touched.
+  {
+    SCOPED_TRACE("this program started through its descriptor, named as another installation's");
+    fs::remove(report);
+    const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const bool started = os::SpawnDetached({other / "Uninstall", {report.string()}, fd});
+    close(fd);
+    ASSERT_TRUE(started);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(report) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<std::string> own = reported(ReadFile(report));
+    EXPECT_EQ(own[0], (other / "Uninstall").string());
+    EXPECT_EQ(own[2], os::kOwnProgramUnknown);
+    AnsweredDesktop desktop;
+    {
+      TForm1 first({{own[0], {}, own[2]}, {}, NoConverter});
+      EXPECT_TRUE(first.Ended());
+    }
+    ASSERT_EQ(desktop.Boxes.size(), 2u) << BoxTexts(desktop);
+    EXPECT_EQ(desktop.Boxes[1].Text, QStringLiteral("Uninstall error!\r") + QString::fromStdString(own[0]) +
+                                         QStringLiteral(": its own program cannot be found without /proc"));
+    EXPECT_TRUE(desktop.Started.empty());
+    EXPECT_EQ(ReadFile(other / "Uninstall.txt"), otherList);
+    EXPECT_EQ(ReadFile(install / "Uninstall.txt"), List());
+  }
 
   // The copy of the last run, started as the first run starts it, through its descriptor: it is
   // the file its start named, and it finds the list beside it and removes the installation.

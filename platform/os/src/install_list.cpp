@@ -1,5 +1,7 @@
 #include "os/install_list.h"
 
+#include "os/folder_walk.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,23 +132,38 @@ TListedFolder WalkToListedFile(const TListedFile& file) {
     folder.State = TListedState::Refused;
     return folder;
   }
-  int fd = ::open(file.Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  const TDescriptor root(::open(file.Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root) {
     folder.State = NamesNothing(errno) ? TListedState::NoFolder : TListedState::Failed;
     return folder;
   }
+  // The folders below the root: the one walk without links, from the root held open.
+  std::string below;
   for (std::size_t k = 0; k + 1 < file.Parts.size(); ++k) {
-    const int next = ::openat(fd, file.Parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int error = errno;
-    ::close(fd);
-    if (next < 0) {
-      // ELOOP: a link; ENOTDIR: a file where a folder should be.
-      folder.State = NamesNothing(error)                      ? TListedState::NoFolder
-                     : error == ELOOP || error == ENOTDIR ? TListedState::Refused
-                                                              : TListedState::Failed;
+    // A part that is no single name ("", ".", "..", or one holding "/") leads nowhere listed.
+    const std::string& part = file.Parts[k];
+    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) {
+      folder.State = TListedState::Refused;
       return folder;
     }
-    fd = next;
+    below += (below.empty() ? "" : "/") + part;
+  }
+  TPathWalk walk = WalkPath(root.Get(), file.Root, below, {TLinks::Refused});
+  if (walk.End == TWalkEnd::Reached && !S_ISDIR(walk.Last.st_mode)) {
+    // A link, or something that is not a folder, where a folder should be.
+    folder.State = TListedState::Refused;
+    return folder;
+  }
+  if (walk.End != TWalkEnd::Reached) {
+    folder.State = walk.End == TWalkEnd::Missing   ? TListedState::NoFolder
+                   : walk.End == TWalkEnd::Refused ? TListedState::Refused
+                                                   : TListedState::Failed;
+    return folder;
+  }
+  const int fd = ::openat(walk.Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    folder.State = TListedState::Failed;
+    return folder;
   }
   folder.fd_.Reset(fd);
   struct stat st {};
