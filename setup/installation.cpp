@@ -10,6 +10,7 @@
 
 #include "gdi/file_replace.h"
 #include "os/desktop_launcher.h"
+#include "os/folder_walk.h"
 #include "os/user_dirs.h"
 #include "os/install_list.h"
 #include "os/user_rights.h"
@@ -31,9 +32,10 @@ constexpr fs::perms kDataMode =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 // The installation's messages are plain message boxes: OK only, the application's title above.
-void Tell(QWidget* owner, const char* text) {
-  ui::MessageBox(owner, QString::fromUtf8(text), Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
+void Tell(QWidget* owner, const QString& text) {
+  ui::MessageBox(owner, text, Application() ? Application()->Title() : QString(), ui::TMsgButtons::Ok);
 }
+void Tell(QWidget* owner, const char* text) { Tell(owner, QString::fromUtf8(text)); }
 
 // Writes one payload file (name relative to the installation folder, "/" between folders) into
 // that folder and nowhere else; false when it could not be written there.
@@ -60,12 +62,21 @@ void TForm1::Button9Click() {
   const bool oneLine = InstallDir.find_first_of("\r\n") == std::string::npos;
   std::error_code ec;
   bool folderReady = !InstallDir.empty() && oneLine;
-  if (folderReady) {
+  // A folder that another user may change is theirs to fill: they could put a program of theirs in
+  // the place of one of ours, which the launcher then starts as this user. It is refused before
+  // anything is made there, and once more when the missing folders are made (under a umask that
+  // opens them to others, say).
+  std::string changeable = folderReady ? os::InstallFolderChangeable(fs::path(InstallDir)) : std::string();
+  if (folderReady && changeable.empty()) {
     fs::create_directories(fs::path(InstallDir), ec);
     folderReady = fs::is_directory(fs::path(InstallDir), ec);
+    if (folderReady) changeable = os::InstallFolderChangeable(fs::path(InstallDir));
   }
-  if (!folderReady) {
-    Tell(this, oneLine ? SCreateFolderFailed : SFolderLineBreak);
+  if (!folderReady || !changeable.empty()) {
+    if (!changeable.empty())
+      Tell(this, QString::fromUtf8(SCreateFolderFailed) + QLatin1Char('\r') + ShownFolder(changeable));
+    else
+      Tell(this, oneLine ? SCreateFolderFailed : SFolderLineBreak);
     Panel4->hide();
     ShowPage(Panel2);
     ResetDestinationForUser();

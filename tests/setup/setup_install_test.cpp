@@ -406,6 +406,86 @@ TEST_F(Installation, AFolderThatCannotBeMadeSendsTheUserBackAndWritesNothing) {
   EXPECT_FALSE(fs::exists(home->Documents / "Tarnivo"));
 }
 
+// A destination that another user may change is theirs to fill: they could put a program of
+// theirs in the place of the converter, which the launcher then starts as this user. The setup
+// says why and sends the user back before anything is made or written there. A folder only the
+// user's own group may write, a sticky folder of the user's and a folder made new in one are the
+// user's own. The rows with another user or group need root to give a folder away.
+TEST_F(Installation, ADestinationAnotherUserMayChangeIsRefusedBeforeAnythingIsWritten) {
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNoGroup = 65534;
+  const bool rootUser = geteuid() == 0;
+  const fs::perms groupWrites = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                fs::perms::others_exec;
+  // A shared folder as /tmp is: anyone may make a name in it, which stays its maker's.
+  const fs::path shared = home->Root / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path theirs = shared / "Tarnivo", theirLink = shared / "Linked", openToAll = home->Root / "open";
+  const fs::path theirTarget = home->Root / "their target", otherGroup = home->Root / "other group";
+  const fs::path ownGroup = home->Root / "own group";
+  for (const fs::path& f : {theirs, theirTarget, openToAll, otherGroup, ownGroup}) fs::create_directories(f);
+  for (const fs::path& f : {theirs, theirTarget, openToAll}) fs::permissions(f, fs::perms::all);
+  fs::permissions(otherGroup, groupWrites);
+  fs::permissions(ownGroup, groupWrites);
+  ASSERT_EQ(chown(ownGroup.c_str(), geteuid(), getegid()), 0);
+  fs::create_directory_symlink(theirTarget, theirLink);
+  if (rootUser) {
+    for (const fs::path& f : {theirs, theirTarget}) ASSERT_EQ(chown(f.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(lchown(theirLink.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(otherGroup.c_str(), geteuid(), kNoGroup), 0);
+  }
+  const std::string createFailed =
+      "Create folder failed ! \rPlease check your system privileges,if you don't convinced that,you can setup to "
+      "recommended directory.\r";
+  const struct {
+    const char* name;
+    fs::path destination;
+    std::string why;  // empty: it installs
+    bool needsRoot;
+  } cases[] = {
+      {"a folder of another user's in a shared folder", theirs,
+       theirs.string() + ": it belongs to another user, in a folder others may write", true},
+      {"below it", theirs / "Tarnivo", theirs.string() + ": it belongs to another user, in a folder others may write",
+       true},
+      {"another user's link in a shared folder", theirLink / "Tarnivo", theirLink.string() + ": it is a link of another user's",
+       true},
+      {"a folder of the user's that anyone may write", openToAll, openToAll.string() + ": other users may write in it",
+       false},
+      {"a folder to be made in one that anyone may write", openToAll / "Tarnivo",
+       openToAll.string() + ": other users may write in it", false},
+      {"a folder another group may write", otherGroup / "Tarnivo", otherGroup.string() + ": other users may write in it",
+       true},
+      {"a folder only the user's own group may write", ownGroup / "Tarnivo", "", false},
+      {"a folder made new in a shared folder", shared / "Mine" / "Tarnivo", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !rootUser) continue;
+    AsUser admin(true);
+    desktop.reset();  // its answers end with it: one answerer at a time
+    desktop = std::make_unique<AnsweredDesktop>();
+    const std::vector<std::string> before = FilesBelow(home->Root);
+    const bool existed = fs::exists(c.destination);
+    TForm1 form(setup::EmbeddedPayload());
+    Install(form, c.destination);
+    if (c.why.empty()) {
+      EXPECT_EQ(form.CurrentPage(), form.Panel6);
+      EXPECT_TRUE(desktop->Boxes.empty()) << desktop->Boxes[0].Text.toStdString();
+      EXPECT_TRUE(fs::exists(c.destination / "Tarnivo"));
+      continue;
+    }
+    ASSERT_EQ(desktop->Boxes.size(), 1u);
+    EXPECT_EQ(desktop->Boxes[0].Text.toStdString(), createFailed + c.why);
+    EXPECT_EQ(form.CurrentPage(), form.Panel2);
+    EXPECT_FALSE(form.Panel4->isVisibleTo(&form));
+    EXPECT_EQ(FilesBelow(home->Root), before);
+    EXPECT_EQ(fs::exists(c.destination), existed);
+    EXPECT_FALSE(fs::exists(c.destination / "Tarnivo"));
+  }
+  fs::permissions(shared, fs::perms::owner_all);
+}
+
 // The field takes no line break, but a typed relative folder in a working folder named with one,
 // or a ".." after a link into such a folder, resolves to a folder whose name holds one. Every
 // path of the list would be cut in two there, and the uninstaller could remove none of them: the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "install_env.h"
+#include "newer_calls_refused.h"
 #include "os/program_start.h"
 #include "private_copy.h"
 
@@ -351,4 +352,46 @@ TEST_F(PrivateCopy, APrivateFolderThatVanishesGivesWayToTheNextFolder) {
   EXPECT_EQ(outcome.Refusals[0].Folder, fallback);
   EXPECT_EQ(outcome.Refusals[0].Reason, "the copy could not be written");
   EXPECT_TRUE(fs::is_empty(fallback));
+}
+
+// Some container runtimes and service managers answer a system call their filter does not know
+// with EPERM, not ENOSYS. Under such a filter for every call newer than Linux 5.0, the copy's
+// folder is still made in the first folder that may hold it and the copy started, and the copy
+// still finds that folder private and takes it away. Run in a child process, which the filter
+// stays with.
+TEST_F(PrivateCopy, UnderAFilterThatRefusesNewerSystemCallsTheCopyIsMadeAndTakenAway) {
+  const fs::path own = Folder(home->Root / "own", fs::perms::owner_all);
+  const fs::path sticky = Folder(home->Root / "sticky", fs::perms::all | fs::perms::sticky_bit);
+  const fs::path report = home->Root / "report";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string why;
+    FILE* out = std::fopen(report.c_str(), "w");
+    if (!out) _exit(3);
+    if (!newer_calls::Refuse(why)) {
+      std::fprintf(out, "skip: %s\n", why.c_str());
+      _exit(std::fclose(out) == 0 ? 0 : 3);
+    }
+    for (const fs::path& base : {own, sticky}) {
+      AnsweredStarts starts;
+      const TCopyOutcome outcome = uninstall::StartPrivateCopy(Request({{base}, {fallback}}));
+      for (const uninstall::TFolderRefusal& r : outcome.Refusals)
+        std::fprintf(out, "refused %s: %s\n", r.Folder.c_str(), r.Reason.c_str());
+      if (!outcome.Started) continue;
+      std::fprintf(out, "started in %s\n", outcome.Copy.parent_path().parent_path().c_str());
+      uninstall::TPrivateFolder folder = uninstall::OpenPrivateFolder(outcome.Copy);
+      std::fprintf(out, "copy's folder: %s\n", folder.Refusal.empty() ? "private" : folder.Refusal.c_str());
+      uninstall::LeavePrivateFolder(folder);
+      std::fprintf(out, "left: %s\n", fs::exists(outcome.Copy.parent_path()) ? "no" : "yes");
+    }
+    _exit(std::fclose(out) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string said = ReadFile(report);
+  if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said;
+  EXPECT_EQ(said, "started in " + fs::canonical(own).string() + "\ncopy's folder: private\nleft: yes\n" +
+                      "started in " + fs::canonical(sticky).string() + "\ncopy's folder: private\nleft: yes\n");
 }
