@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "converter_fixture.h"
+#include "mount_namespace.h"
 #include "gdi/bitmap.h"
 #include "ui/bitmap_bridge.h"
 #include "ui/cursors.h"
@@ -185,6 +186,24 @@ TEST_F(VideoSession, WithoutAKnownProgramFolderNoLibraryIsLoadedFromTheWorkingFo
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Launch error, please reinstall.");
   EXPECT_TRUE(form->path->Text().isEmpty());
+  EXPECT_FALSE(form->Probe->MediaLibrariesLoaded());
+}
+
+// Without /proc, a converter started by a relative path does not know its program file, nor its
+// folder: the window's creation leaves the folder empty (not "/", which would load "/LibAV" and
+// keep the settings in "/Setup.ini"), and Open refuses without loading anything.
+TEST_F(VideoSession, AProgramFolderThatIsNotKnownStaysEmptyFromTheWindowsCreationOn) {
+  if (!std::getenv("TARNIVO_NO_PROC_NAMESPACE"))
+    return mount_namespace::RunAgainInAMountNamespace("TARNIVO_NO_PROC_NAMESPACE", mount_namespace::TStart::RelativePath);
+  if (std::string why; !mount_namespace::InAMountNamespaceOfOurOwn(why)) GTEST_FAIL() << "nothing is mounted: " << why;
+  const fs::path clip = TenNineClip();
+  const mount_namespace::TEmptyProc proc;
+  if (!proc.Mounted()) GTEST_SKIP() << "no empty /proc can be mounted here: " << proc.Why();
+  form->FormCreate();
+  EXPECT_EQ(session.AppFolder, "");
+  Open(clip);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Launch error, please reinstall.");
   EXPECT_FALSE(form->Probe->MediaLibrariesLoaded());
 }
 
