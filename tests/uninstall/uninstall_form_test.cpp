@@ -643,7 +643,8 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
        R"(PATH="$OTHER:$PATH"; exec -a Uninstall "$INSTALL/Uninstall" "$REPORT")", nullptr},
       {"a PATH entry holding a link to the program", decoy, R"(PATH="$LINKS:$PATH"; exec Uninstall "$REPORT")", nullptr},
       {"a PATH entry that is a link to its folder", decoy, R"(PATH="$LINKED:$PATH"; exec Uninstall "$REPORT")", nullptr},
-      // bash itself gives the kernel a full path for a relative one, from its working folder.
+      // bash's exec gives the kernel a full path for a relative one, from its working folder (a
+      // command typed at its prompt passes the relative path on, as sh does).
       {"a relative path, made full by bash", home->Root, R"(exec "My Programs/Tarnivo/Uninstall" "$REPORT")", nullptr},
       {"a relative PATH entry, made full by bash", home->Root,
        R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall "$REPORT")", nullptr},
