@@ -648,6 +648,8 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
       {"a relative path, made full by bash", home->Root, R"(exec "My Programs/Tarnivo/Uninstall" "$REPORT")", nullptr},
       {"a relative PATH entry, made full by bash", home->Root,
        R"(PATH="My Programs/Tarnivo:$PATH"; exec Uninstall "$REPORT")", nullptr},
+      {"a relative path typed at bash's prompt", home->Root, R"("My Programs/Tarnivo/Uninstall" "$REPORT"; :)",
+       "My Programs/Tarnivo/Uninstall"},
       {"a relative path, as sh passes it on", home->Root,
        R"(exec sh -c 'exec "My Programs/Tarnivo/Uninstall" "$0"' "$REPORT")", "My Programs/Tarnivo/Uninstall"},
       {"a relative PATH entry, as env finds it", home->Root, R"(PATH="My Programs/Tarnivo:$PATH" exec env Uninstall "$REPORT")",
