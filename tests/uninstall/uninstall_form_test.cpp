@@ -689,21 +689,26 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   }
   EXPECT_EQ(ReadFile(other / "Uninstall.txt"), otherList);
 
+  // Starts the probe in file through its descriptor (fexecve), with name as its first argument, as
+  // the first run starts its copy; what it says of itself.
+  const auto startedThroughDescriptor = [&](const fs::path& file, const fs::path& name) {
+    fs::remove(report);
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(os::SpawnDetached({name, {report.string()}, fd}));
+    if (fd >= 0) close(fd);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(report) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return reported(ReadFile(report));
+  };
+
   // Started through a descriptor of this installation's program under the name of another's, the
   // program is not known: only the uninstaller's own copy is believed to be what its first argument
   // names. Neither installation is touched.
   {
     SCOPED_TRACE("this program started through its descriptor, named as another installation's");
-    fs::remove(report);
-    const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const bool started = os::SpawnDetached({other / "Uninstall", {report.string()}, fd});
-    close(fd);
-    ASSERT_TRUE(started);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(report) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::vector<std::string> own = reported(ReadFile(report));
+    const std::vector<std::string> own = startedThroughDescriptor(program, other / "Uninstall");
     EXPECT_EQ(own[0], (other / "Uninstall").string());
     EXPECT_EQ(own[2], os::kOwnProgramUnknown);
     AnsweredDesktop desktop;
@@ -723,16 +728,7 @@ TEST_F(Uninstaller, WithoutProcTheFirstRunCopiesTheProgramTheKernelRan) {
   // the file its start named, and it finds the list beside it and removes the installation.
   {
     SCOPED_TRACE("the copy, started through its descriptor");
-    fs::remove(report);
-    const int fd = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const bool started = os::SpawnDetached({copy, {report.string()}, fd});
-    close(fd);
-    ASSERT_TRUE(started);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(report) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::vector<std::string> own = reported(ReadFile(report));
+    const std::vector<std::string> own = startedThroughDescriptor(copy, copy);
     EXPECT_EQ(own[0], fs::canonical(copy).string());
     EXPECT_EQ(own[2], "");
     AnsweredDesktop desktop;
