@@ -16,12 +16,14 @@
 namespace owned_dialog {
 
 // Runs body with the modal dialog that open shows, once it is up, then closes the dialog (and any
-// other of its kind left up, so that a failing check cannot leave the test waiting on it). False
-// when no modal window came up.
+// other of its kind left up, so that a failing check cannot leave the test waiting on it). open
+// shows the dialog before it handles any window message. False when no such dialog came up.
 template <typename Dialog>
 bool WhileUp(const std::function<void()>& open, const std::function<void(Dialog& dialog)>& body) {
   bool up = false;
-  QTimer::singleShot(0, [&] {
+  QTimer once;  // ends with the call, should open never handle messages
+  once.setSingleShot(true);
+  QObject::connect(&once, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
       up = true;
       body(*dialog);
@@ -29,6 +31,7 @@ bool WhileUp(const std::function<void()>& open, const std::function<void(Dialog&
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) d->reject();
   });
+  once.start(0);
   open();
   return up;
 }
