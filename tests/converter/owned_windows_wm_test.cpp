@@ -4,7 +4,10 @@
 // clicks sent with xdotool; the owner each window names (WM_TRANSIENT_FOR) and the window
 // manager's stacking order (_NET_CLIENT_LIST_STACKING) are read with xprop, outside clients.
 // Run through run_under_xvfb.sh and with_window_manager.sh.
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -89,6 +92,30 @@ std::string Names(const std::vector<WId>& stacking, const std::vector<const QWid
   return out.empty() ? "nothing" : out;
 }
 
+// Runs body once a modal window of the kind given is up, from the event loop of its showing; the
+// dialogs are opened by the program's own handlers, which may pump messages before they show it.
+template <typename Dialog>
+void WhenUp(const std::function<void(Dialog* dialog)>& body) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, body, wait = std::make_shared<server_wait::Wait>()] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (!dialog && !wait->Over()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (dialog) body(dialog);
+  });
+  poll->start();
+}
+
+// Waits until the window manager has mapped a window it frames; such a window stands inside its
+// frame, away from the place Qt gives it.
+bool OnShow(const QWidget& window) {
+  return server_wait::ReadUntil([&] { return ReadServer(window); }, [](const ServerWindow& s) { return s.viewable; },
+                                BetweenReads)
+      .viewable;
+}
+
 class OwnedWindowsUnderWindowManager : public ::testing::Test, WithTestApp {
 protected:
   void SetUp() override {
@@ -143,6 +170,13 @@ protected:
       EXPECT_GT(Level(stacking, *chain[i]), Level(stacking, *chain[i - 1]))
           << owned << " is not above " << owner << ": " << Names(stacking, {&main_, &dialog_, &question_, &panel_});
     }
+  }
+
+  // The folder browser, from the conversion dialog's folder button, once "To Folder" is chosen.
+  void BrowseForTheFolder() {
+    dialog_.RadioButton2->SetChecked(true);
+    dialog_.RadioButton2Click(dialog_.RadioButton2);
+    dialog_.openfolderbuttonClick(dialog_.openfolderbutton);
   }
 
   // Opens the conversion dialog as the main window's Run does, and runs body while it is up.
@@ -209,4 +243,78 @@ TEST_F(OwnedWindowsUnderWindowManager, TheEffectPanelStaysAboveTheMainWindow) {
   ASSERT_TRUE(PumpUntil([&] { return panel_.isVisible() && !panel_.Sliding(); })) << "the panel did not open";
   ASSERT_TRUE(Mapped(panel_));
   ExpectOwnedAbove(StackingAfterAClickOnTheMainWindow(), {&main_, &panel_});
+}
+
+// The folder browser is no child of the conversion dialog, whose look it would take on, but its
+// transient: it names the dialog its owner and stays above it and the main window.
+TEST_F(OwnedWindowsUnderWindowManager, TheFolderBrowserStaysAboveTheConversionDialogThatOpenedIt) {
+  bool up = false;
+  WhenUp<QFileDialog>([&](QFileDialog* browser) {
+    up = true;
+    browser->setObjectName(QStringLiteral("folder browser"));
+    if (OnShow(*browser))
+      ExpectOwnedAbove(StackingAfterAClickOnTheMainWindow(), {&main_, &dialog_, browser});
+    else
+      ADD_FAILURE() << "the browser is not on show";
+    browser->reject();
+  });
+  WithTheDialogUp([&] { BrowseForTheFolder(); });
+  EXPECT_TRUE(up) << "no folder browser came up";
+}
+
+namespace {
+
+// What became of the keys typed into a file dialog after a click on the main window's preview.
+struct TypedAfterAClick {
+  bool up = false;
+  QString field;       // the dialog's file-name field once the keys were typed
+  std::string focus;   // where the program's keyboard focus was then
+};
+
+}  // namespace
+
+// The file dialogs: a real click on the main window's preview beside the dialog, then keys typed as
+// a hand types them, which must land in the dialog's file-name field, as they do in the conversion
+// dialog's folder field. The press on the main window, which the dialog blocks, never reaches the
+// program's handlers; Qt answers it by giving that window the keyboard focus and then asking the
+// window manager to give it back to the dialog, which openbox does.
+TEST_F(OwnedWindowsUnderWindowManager, AFileDialogsNameFieldTakesTheKeysTypedAfterAClickOnThePreview) {
+  struct Case {
+    const char* dialog;
+    std::function<void()> open;
+  } cases[] = {{"open", [&] { main_.OPEN_BUTTONClick(main_.OPEN_BUTTON); }},
+               {"save", [&] { main_.SaveDialog1.Execute(); }},
+               {"folder browser of the conversion dialog", [&] { WithTheDialogUp([&] { BrowseForTheFolder(); }); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    TypedAfterAClick typed;
+    WhenUp<QFileDialog>([&](QFileDialog* dialog) {
+      typed.up = true;
+      auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      const bool shown = OnShow(*dialog);
+      EXPECT_TRUE(shown) << "the dialog is not on show";
+      if (shown && field) {
+        field->clear();
+        // The preview's left strip, which the dialog centred on the main window leaves clear.
+        const QPoint preview = ServerPlace(main_) + main_.Panel3->geometry().topLeft() + QPoint(12, 150);
+        EXPECT_FALSE(dialog->frameGeometry().contains(preview)) << "the dialog covers the point clicked";
+        const std::string before = UserTime(main_);
+        ClickAt(preview);
+        EXPECT_TRUE(PumpUntil([&] { return UserTime(main_) != before; })) << "the click did not reach the main window";
+        Settle();
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("clip")});
+        PumpUntil([&] { return field->text() == QStringLiteral("clip"); });
+        typed.field = field->text();
+        const QWidget* focused = QApplication::focusWidget();
+        typed.focus = focused ? focused->metaObject()->className() + std::string(" ") +
+                                    focused->objectName().toStdString() + " of " +
+                                    focused->window()->windowTitle().toStdString()
+                              : std::string("nothing");
+      }
+      dialog->reject();
+    });
+    c.open();
+    ASSERT_TRUE(typed.up) << "no file dialog came up";
+    EXPECT_EQ(typed.field.toStdString(), "clip") << "the keyboard focus was on " << typed.focus;
+  }
 }

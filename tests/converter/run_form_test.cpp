@@ -1,6 +1,7 @@
 // The conversion settings dialog: its panels, its option handlers, what it keeps in Setup.ini, and
 // the plan it makes of the main window's choices.
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 
 #include "conversion_fixture.h"
 #include "os/ini_file.h"
+#include "owned_dialog.h"
 #include "ui/color_dialog.h"
 
 using namespace conversion_test;
@@ -139,6 +141,27 @@ TEST_F(SettingsDialog, TheSwatchTakesTheColourDialogsColourConfirmedOrNot) {
   dialog.ico_cMouseDown(dialog.ico_c, ui::TMouseButton::mbLeft, {}, 1, 1);
   EXPECT_EQ(dialog.ico_c->BrushColor(), QColor(10, 20, 30));  // the dialog kept the last confirmed one
   ui::SetColorDialogHandler(before);
+}
+
+// The real browser, not a stand-in: it once took on the dialog's style sheet as its child, and its
+// labels were light grey on light grey.
+TEST_F(SettingsDialog, TheFolderButtonOpensTheBrowserAsTheDialogsTransientInThePlatformsLookAndTakesItsFolder) {
+  fs::create_directories(folder / "Stills");
+  const QString stills = QString::fromStdString((folder / "Stills").string());
+  Open([&] {
+    dialog.RadioButton2->SetChecked(true);
+    dialog.RadioButton2Click(dialog.RadioButton2);
+    const auto checkAndChoose = [&](QFileDialog& browser) {
+      owned_dialog::ExpectPlatformLook(browser);
+      EXPECT_EQ(owned_dialog::TransientParent(browser), dialog.windowHandle());
+      browser.setDirectory(stills);
+      static_cast<QDialog&>(browser).accept();  // the file dialog's own, as its button does
+    };
+    const bool up =
+        owned_dialog::WhileUp<QFileDialog>([&] { dialog.openfolderbuttonClick(dialog.openfolderbutton); }, checkAndChoose);
+    EXPECT_TRUE(up) << "no browser came up";
+    EXPECT_EQ(dialog.Edit1->Text().toStdString(), stills.toStdString());
+  });
 }
 
 TEST_F(SettingsDialog, RunWithAnEmptyFolderTellsAndStillStoresTheKeysAndCloses) {

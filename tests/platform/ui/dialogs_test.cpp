@@ -1,6 +1,8 @@
-// The open dialog's filters on Qt's own file dialog: patterns match in either case.
+// The open dialog's filters on Qt's own file dialog: patterns match in either case. The folder
+// browser: the window it belongs to and its look.
 #include <QAbstractItemModel>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -10,8 +12,11 @@
 #include <fstream>
 #include <set>
 
+#include "owned_dialog.h"
 #include "test_app.h"
 #include "ui/dialogs.h"
+#include "ui/folder_browser.h"
+#include "ui/form.h"
 
 namespace {
 
@@ -53,6 +58,55 @@ TEST(OpenDialog, ShowsFilesWhateverTheCaseOfTheirExtension) {
     }
     EXPECT_EQ(shown, (std::set<QString>{"CLIP.MP4", "clip.mp4", "Holiday.Mkv"}));
   }
+}
+
+// Asked from a control of a window drawn with a style sheet of light text (the converter's settings
+// dialog), the browser once was a child of that window and took its labels' colour on, light grey
+// on its own light grey.
+TEST(FolderBrowser, BelongsToTheShownWindowOfItsOwnerAsItsTransientInThePlatformsLook) {
+  TestApp();
+  TForm styled;
+  styled.setObjectName(QStringLiteral("styled"));
+  styled.setStyleSheet(QStringLiteral("QLabel { color: #e3e8ef; background: transparent; }"));
+  auto* field = new QLineEdit(&styled);
+  TForm hidden;
+  styled.Show();
+
+  struct Case {
+    const char* owner;
+    QWidget* asked;
+    const QWidget* belongsTo;
+  } cases[] = {{"a control of a shown window", field, &styled},
+               {"the shown window itself", &styled, &styled},
+               {"a hidden window", &hidden, nullptr},
+               {"none", nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    std::optional<QString> chosen = QStringLiteral("not asked");
+    const auto check = [&](QFileDialog& browser) {
+      EXPECT_EQ(browser.fileMode(), QFileDialog::Directory);
+      owned_dialog::ExpectPlatformLook(browser);
+      EXPECT_EQ(owned_dialog::TransientParent(browser), c.belongsTo ? c.belongsTo->windowHandle() : nullptr);
+    };
+    const bool up = owned_dialog::WhileUp<QFileDialog>([&] { chosen = ui::BrowseForFolder(c.asked, QString()); }, check);
+    EXPECT_TRUE(up) << "no browser came up";
+    EXPECT_FALSE(chosen.has_value()) << chosen->toStdString();
+  }
+}
+
+TEST(FolderBrowser, GivesTheFolderChosen) {
+  TestApp();
+  const auto dir = std::filesystem::path(TARNIVO_TEST_TMP) / "folder-browser";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "Stills");
+  const QString stills = QString::fromStdString((dir / "Stills").string());
+  std::optional<QString> chosen;
+  const auto choose = [&](QFileDialog& browser) {
+    browser.setDirectory(stills);
+    static_cast<QDialog&>(browser).accept();  // the file dialog's own, as its button does
+  };
+  EXPECT_TRUE(owned_dialog::WhileUp<QFileDialog>([&] { chosen = ui::BrowseForFolder(nullptr, QString()); }, choose));
+  EXPECT_EQ(chosen.value_or(QStringLiteral("(cancelled)")).toStdString(), stills.toStdString());
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ struct TFolderBrowseRequest {
   QString Title;
 };
 
-// The path of the folder the user chose, or std::nullopt when the browser was cancelled.
+// The path of the folder the user chose, or std::nullopt when the browser was cancelled. owner is
+// the window it is asked from, which it belongs to (ui::SetTransientOwner); null for none.
 std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title);
 
 using FolderBrowserHandler = std::function<std::optional<QString>(const TFolderBrowseRequest& request)>;
