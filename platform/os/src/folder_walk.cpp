@@ -75,13 +75,7 @@ TPathWalk Walk(std::vector<THeldFolder> folders, fs::path base, std::string_view
     struct stat st {};
     if (::fstatat(folder.Fd.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       const int error = errno;
-      if (error != ENOENT && error != ENAMETOOLONG) return stop(TWalkEnd::Failed, error);
-      walk.Rest = part;
-      while (!pending.empty()) {
-        if (!pending.back().empty()) walk.Rest += "/" + pending.back();
-        pending.pop_back();
-      }
-      return stop(TWalkEnd::Missing, error);
+      return stop(error == ENOENT || error == ENAMETOOLONG ? TWalkEnd::Missing : TWalkEnd::Failed, error);
     }
     if (rule.Judge) {
       if (std::string why = OthersMayChange(folder.St, &st, *rule.Judge); !why.empty()) {

@@ -72,7 +72,6 @@ struct TPathWalk {
   TDescriptor Folder;
   struct stat Last {};          // Reached: what the path names, not followed when it is a link
   std::filesystem::path Path;   // the path of Folder without links; Reached: of what the path names
-  std::string Rest;             // Missing: the missing name and every one after it, "/" between
   std::filesystem::path Where;  // Changeable: the folder someone else may change, or the name
   std::string Reason;           // Changeable: why, in the rule's words
 };
