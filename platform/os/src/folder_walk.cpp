@@ -59,6 +59,14 @@ TPathWalk Walk(std::vector<THeldFolder> folders, fs::path base, std::string_view
     walk.Folder = std::move(folders.back().Fd);
     return std::move(walk);
   };
+  // The path names what st shows: at name in the last folder held, or (no name) that folder.
+  const auto reach = [&](const struct stat& st, const std::string& name) {
+    walk.Last = st;
+    walk.End = TWalkEnd::Reached;
+    walk.Path = name.empty() ? PathOf(base, folders) : PathOf(base, folders) / name;
+    walk.Folder = std::move(folders.back().Fd);
+    return std::move(walk);
+  };
   std::vector<std::string> pending;
   PushParts(path, pending);
   int links = 0;
@@ -88,13 +96,7 @@ TPathWalk Walk(std::vector<THeldFolder> folders, fs::path base, std::string_view
     }
     if (S_ISLNK(st.st_mode)) {
       if (rule.Links == TLinks::Refused) {
-        if (pending.empty()) {
-          walk.Last = st;
-          walk.End = TWalkEnd::Reached;
-          walk.Path = PathOf(base, folders) / part;
-          walk.Folder = std::move(folders.back().Fd);
-          return walk;
-        }
+        if (pending.empty()) return reach(st, part);
         return stop(TWalkEnd::Refused, ELOOP);
       }
       if (++links > 40) return stop(TWalkEnd::Failed, ELOOP);
@@ -122,11 +124,7 @@ TPathWalk Walk(std::vector<THeldFolder> folders, fs::path base, std::string_view
         for (const std::string& p : pending) more = more || !p.empty();
         if (more) return stop(TWalkEnd::Refused, ENOTDIR);
       }
-      walk.Last = st;
-      walk.End = TWalkEnd::Reached;
-      walk.Path = PathOf(base, folders) / part;
-      walk.Folder = std::move(folders.back().Fd);
-      return walk;
+      return reach(st, part);
     }
     // O_NOFOLLOW with O_PATH would open a link put there meanwhile as the link; O_DIRECTORY then
     // refuses it. The folder opened must be the one judged.
@@ -138,11 +136,8 @@ TPathWalk Walk(std::vector<THeldFolder> folders, fs::path base, std::string_view
     folders.push_back(std::move(next));
   }
   // The path names a folder: the last one held.
-  walk.Last = folders.back().St;
-  walk.End = TWalkEnd::Reached;
-  walk.Path = PathOf(base, folders);
-  walk.Folder = std::move(folders.back().Fd);
-  return walk;
+  const struct stat last = folders.back().St;
+  return reach(last, {});
 }
 
 }  // namespace
@@ -195,14 +190,13 @@ TDescriptor OpenFolderWithoutLinks(const fs::path& absolute, int& error) {
 std::string InstallFolderChangeable(const fs::path& absolute) {
   const TPathWalk walk = WalkPath(absolute.native(), {TLinks::Followed, TFolderUse::Installation});
   if (walk.End == TWalkEnd::Changeable) return walk.Where.string() + ": " + walk.Reason;
-  // The folder itself, or the last one there, in which the rest is to be made.
+  // The folder itself, or the last one there, in which the rest is to be made. Anything else has
+  // nothing to write in: making the folder fails, and says so.
   struct stat folder {};
-  if (walk.End == TWalkEnd::Reached && S_ISDIR(walk.Last.st_mode)) {
-    folder = walk.Last;
-  } else if (walk.End == TWalkEnd::Missing && walk.Folder && ::fstat(walk.Folder.Get(), &folder) == 0) {
-  } else {
-    return {};  // nothing to write in: making the folder fails, and says so
-  }
+  const bool inFolder = (walk.End == TWalkEnd::Reached && S_ISDIR(walk.Last.st_mode)) ||
+                        (walk.End == TWalkEnd::Missing && walk.Folder && ::fstat(walk.Folder.Get(), &folder) == 0);
+  if (!inFolder) return {};
+  if (walk.End == TWalkEnd::Reached) folder = walk.Last;
   if (std::string why = OthersMayChange(folder, nullptr, TFolderUse::Installation); !why.empty())
     return walk.Path.string() + ": " + why;
   return {};
